@@ -1,0 +1,25 @@
+# Compiler settings shared by every target of ours.
+
+# corvane_target_defaults(target): warnings (as errors in our own code) and the
+# sanitizers of the native build.
+function(corvane_target_defaults target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Wno-unused-parameter)
+  if(CORVANE_WARNINGS_AS_ERRORS)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+  if(WIN32)
+    target_compile_definitions(${target} PRIVATE UNICODE _UNICODE _WIN32_WINNT=0x0601 WINVER=0x0601 NOMINMAX)
+  endif()
+endfunction()
+
+if(CORVANE_SANITIZE AND NOT WIN32)
+  string(REPLACE ";" "," _corvane_san "${CORVANE_SANITIZE}")
+  add_compile_options(-fsanitize=${_corvane_san} -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=${_corvane_san})
+endif()
+
+# Boost: natively from the system; for Windows see cmake/WindowsBoost.cmake.
+if(NOT WIN32)
+  find_package(Threads REQUIRED)
+  find_package(Boost 1.74 REQUIRED COMPONENTS thread chrono system)
+endif()

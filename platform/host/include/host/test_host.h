@@ -1,0 +1,107 @@
+// The test host's own controls: what a test (or the stand-in host program)
+// uses to play the user, to inject faults into the host's operations and to
+// read what the module printed and showed. Nothing here is part of the host
+// interface that the module calls.
+//
+// Every function may be called from any thread.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/acad_status.h"
+#include "host/db.h"
+
+class AcEdCommandStack;
+class AcRxDynamicLinker;
+
+namespace TestHost {
+
+// Puts everything back as at start-up: faults, scripted answers, logs, the
+// registry's entries, the command stack and the main window. The working
+// database is left alone.
+HOST_API void reset();
+
+// --- The drawing -----------------------------------------------------------
+HOST_API void setWorkingDatabase(AcDbDatabase* db);
+
+// --- The user at the selection prompt ----------------------------------------
+// Each acedSSGet takes the next scripted answer: the objects picked, or a
+// cancel. With no answer left the user cancels.
+HOST_API void pickObjects(const std::vector<AcDbObjectId>& picks);
+HOST_API void cancelSelection();
+HOST_API int pendingSelectionAnswers();
+// The prompts that acedSSGet showed, in order.
+HOST_API std::vector<std::wstring> selectionPrompts();
+// Selection sets made and not yet freed.
+HOST_API int openSelectionSets();
+
+// --- The command line ----------------------------------------------------------
+HOST_API std::wstring commandLine();
+HOST_API void clearCommandLine();
+
+// --- Message boxes and debug output ------------------------------------------
+struct MessageBoxRecord {
+    HWND owner = nullptr;
+    std::wstring text;
+    std::wstring caption;
+    unsigned int type = 0;
+    std::thread::id thread;
+};
+HOST_API std::vector<MessageBoxRecord> messageBoxes();
+// The texts of messageBoxes(), in order.
+HOST_API std::vector<std::wstring> messageBoxTexts();
+HOST_API void clearMessageBoxes();
+// Records a box; the native MessageBoxW does this, and so does the Windows
+// host program for the boxes that it closes.
+HOST_API void recordMessageBox(const MessageBoxRecord& box);
+// Native builds: what answers a box (default: IDOK at once). The handler runs
+// on the thread that shows the box, after it has been recorded.
+HOST_API void setMessageBoxHandler(std::function<int(const MessageBoxRecord&)> handler);
+HOST_API std::vector<std::wstring> debugOutput();
+HOST_API void recordDebugOutput(const std::wstring& text);
+
+// --- The main window -------------------------------------------------------------
+HOST_API void setMainWindow(HWND window);
+HOST_API std::thread::id mainThread();
+HOST_API void setMainThread(std::thread::id thread);
+
+// --- Faults ------------------------------------------------------------------
+// Refuses count document locks, after letting skip locks through.
+HOST_API void refuseLocks(int count, int skip = 0);
+// Opening this id fails with the status.
+HOST_API void failOpen(AcDbObjectId id, Acad::ErrorStatus status = Acad::eInvalidOpenState);
+// upgradeOpen of this object fails with the status.
+HOST_API void failUpgradeOpen(AcDbObjectId id, Acad::ErrorStatus status = Acad::eHadMultipleReaders);
+// Refuses count appendAcDbEntity calls, after letting skip through.
+HOST_API void refuseAppends(int count, int skip = 0);
+// erase() of this object fails.
+HOST_API void refuseErase(AcDbObjectId id, Acad::ErrorStatus status = Acad::eCannotBeErasedByCaller);
+// Each curve operation (parameters, points, lengths, intersections, splits)
+// first sleeps this long; lets tests catch a break in the middle.
+HOST_API void setCurveOperationDelay(std::chrono::microseconds delay);
+HOST_API std::chrono::microseconds curveOperationDelay();
+HOST_API void clearFaults();
+
+// Counters of what the faults did and what the module asked.
+HOST_API int locksTaken();
+HOST_API int locksRefused();
+
+// --- Rule checks -----------------------------------------------------------------
+// Breaches of the host's rules that the module committed: a database object
+// read while closed or changed while not open for write, a change to the
+// drawing without a document lock, an object closed twice.
+HOST_API std::vector<std::wstring> violations();
+HOST_API void clearViolations();
+HOST_API void recordViolation(const std::wstring& what);
+
+// --- The module's side of the host ------------------------------------------------
+HOST_API AcEdCommandStack* commandStack();
+HOST_API AcRxDynamicLinker* dynamicLinker();
+// Runs a registered command by its typed name; false when there is none.
+HOST_API bool runCommand(const ACHAR* typedName);
+
+} // namespace TestHost

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Installs everything the builds and tests need on a fresh Debian 12 machine.
+# Usage: scripts/install-deps.sh [native|windows|all]   (default: all)
+set -euo pipefail
+what=${1:-all}
+export DEBIAN_FRONTEND=noninteractive
+apt_opts=(-y -q --no-install-recommends -o DPkg::Lock::Timeout=600)
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; fi
+
+native_pkgs=(build-essential cmake ninja-build pkg-config
+  libboost-dev libboost-thread-dev libboost-chrono-dev libboost-system-dev
+  libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
+  libocct-foundation-dev libocct-modeling-data-dev libocct-modeling-algorithms-dev libtbb-dev
+  libcgal-dev libgmp-dev libmpfr-dev libgeos-dev libgeos++-dev
+  python3 python3-numpy python3-png python3-pil)
+windows_pkgs=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
+  wine wine64 fonts-wine xvfb x11-apps imagemagick dpkg-dev xz-utils)
+
+need_i386=0
+pkgs=()
+case "$what" in
+  native) pkgs=("${native_pkgs[@]}") ;;
+  windows) pkgs=("${windows_pkgs[@]}"); need_i386=1 ;;
+  all) pkgs=("${native_pkgs[@]}" "${windows_pkgs[@]}"); need_i386=1 ;;
+  *) echo "usage: $0 [native|windows|all]" >&2; exit 2 ;;
+esac
+
+if [ "$need_i386" = 1 ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+  $SUDO dpkg --add-architecture i386
+fi
+# Boost.Thread for Windows is compiled from Debian's source package.
+if [ "$need_i386" = 1 ] && [ ! -f /etc/apt/sources.list.d/corvane-src.sources ]; then
+  if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+    sed -e 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources \
+      | $SUDO tee /etc/apt/sources.list.d/corvane-src.sources >/dev/null
+  fi
+fi
+$SUDO apt-get update -q -o DPkg::Lock::Timeout=600
+$SUDO apt-get install "${apt_opts[@]}" "${pkgs[@]}"
+if [ "$need_i386" = 1 ]; then
+  $SUDO apt-get install "${apt_opts[@]}" wine32:i386
+fi
