@@ -18,8 +18,14 @@ if(CORVANE_SANITIZE AND NOT WIN32)
   add_link_options(-fsanitize=${_corvane_san})
 endif()
 
-# Boost: natively from the system; for Windows see cmake/WindowsBoost.cmake.
-if(NOT WIN32)
+# Boost (boost::thread, boost::format) behind one target, corvane_boost:
+# natively from the system's packages; for Windows Boost.Thread is compiled
+# from Debian's source package (cmake/WindowsBoost.cmake).
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/WindowsBoost.cmake)
+else()
   find_package(Threads REQUIRED)
   find_package(Boost 1.74 REQUIRED COMPONENTS thread chrono system)
+  add_library(corvane_boost INTERFACE)
+  target_link_libraries(corvane_boost INTERFACE Boost::thread Boost::chrono Boost::system Threads::Threads)
 endif()
