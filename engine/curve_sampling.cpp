@@ -1,0 +1,193 @@
+// Sampling the curves of one group: the average segment length, the sample
+// count of each curve, the samples and radii, and the flattening into the
+// grid's point vector. See curve_sampling.h.
+//
+// The step is the group's average segment length over ceil(SampleDivisor),
+// so a group samples every curve at about the same spacing whatever its size;
+// a lightweight polyline counts as several segments in a small group.
+#include "engine/curve_sampling.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numeric>
+
+#include "engine/div_data.h"
+#include "engine/result_codes.h"
+#include "host/db_curves.h"
+#include "shell/notice.h"
+
+namespace {
+
+// Radius factor: 1.45 times half the sample spacing reaches past the middle
+// between two samples of a neighbour that runs across the gap.
+constexpr double kRadiusFactor = 1.45;
+// A circle sampled by its centre alone reaches just beyond its circumference.
+constexpr double kCircleCentreFactor = 1.01;
+
+bool IsExactly(const AcDbEntity* e, AcRxClass* cls) { return e->isA() == cls; }
+
+// n = ceil(length / step) + 1. A step of 0 (every member of length 0) or one
+// that is not a number (a group of polylines without vertices, count 0)
+// gives the quotient no value; such members get one sample, as a member of
+// length 0 does in any group with a positive step.
+int SampleCount(double length, double step)
+{
+    const double q = std::ceil(length / step);
+    if (!(q >= 0.0))
+        return 1;
+    constexpr double kMax = static_cast<double>(std::numeric_limits<int>::max() - 1);
+    return static_cast<int>(std::min(q, kMax)) + 1;
+}
+
+} // namespace
+
+double CurveLength(const AcDbEntity* copy)
+{
+    const AcDbCurve* curve = static_cast<const AcDbCurve*>(copy);
+    double end = 0.0;
+    double length = 0.0;
+    curve->getEndParam(end);
+    curve->getDistAtParam(end, length);
+    return length;
+}
+
+int CDivData::AverageSegmentLength(const GroupList& group, double& average)
+{
+    std::vector<double> lengths;
+    lengths.reserve(group.size());
+    std::int64_t count = 0;
+    const double groupSize = static_cast<double>(GroupSize);
+    for (const CopyRef& entry : group) {
+        lengths.push_back(CurveLength(entry.Copy));
+        if (IsExactly(entry.Copy, AcDbPolyline::desc())) {
+            const double verts = static_cast<double>(static_cast<const AcDbPolyline*>(entry.Copy)->numVerts());
+            count += static_cast<std::int64_t>(std::floor(std::pow(verts, 1.0 / groupSize)));
+        } else {
+            count += 1;
+        }
+    }
+    // Smallest first, so that the sum does not depend on the group's order.
+    std::sort(lengths.begin(), lengths.end());
+    const double sum = std::accumulate(lengths.begin(), lengths.end(), 0.0);
+    average = sum / static_cast<double>(count);
+    return ResultOk;
+}
+
+int CDivData::BuildSampledCurves(const GroupList& group, SampledCurveList& records)
+{
+    double average = 0.0;
+    AverageSegmentLength(group, average);
+    const double step = average / std::ceil(SampleDivisor);
+    try {
+        records.reserve(records.size() + group.size());
+        for (const CopyRef& entry : group) {
+            const int n = SampleCount(CurveLength(entry.Copy), step);
+            CSampledCurve record;
+            record.Curve = entry;
+            SampleCurve(entry.Copy, n, record.Samples, record.Radius);
+            records.push_back(std::move(record));
+        }
+    } catch (...) {
+        ShowNotice(L"Error 17.002");
+    }
+    return ResultOk;
+}
+
+int SampleCurve(const AcDbEntity* copy, int n, PointList& samples, double& radius)
+{
+    try {
+        const AcDbCurve* curve = static_cast<const AcDbCurve*>(copy);
+        double s = 0.0;
+        double e = 0.0;
+        double len = 0.0;
+        curve->getStartParam(s);
+        curve->getEndParam(e);
+        curve->getDistAtParam(e, len);
+        auto appendPointAt = [&](double param) {
+            AcGePoint3d point;
+            curve->getPointAtParam(param, point);
+            samples.push_back(point);
+        };
+        const bool kindOfCircle = copy->isKindOf(AcDbCircle::desc());
+
+        if (n == 1) {
+            if (kindOfCircle)
+                samples.push_back(static_cast<const AcDbCircle*>(copy)->center());
+            else
+                appendPointAt((s + e) * 0.5);
+            radius = len * kRadiusFactor;
+        } else if (n == 2) {
+            if (kindOfCircle) {
+                samples.push_back(static_cast<const AcDbCircle*>(copy)->center());
+                radius = len * kCircleCentreFactor;
+            } else {
+                appendPointAt(s);
+                appendPointAt(e);
+                radius = len * 0.5 * kRadiusFactor;
+            }
+        } else if (IsExactly(copy, AcDbPolyline::desc())) {
+            // By distance: a polyline's parameter runs per vertex, not with length.
+            const double d = len / (n - 1);
+            radius = d * 0.5 * kRadiusFactor;
+            if (n > 0)
+                samples.reserve(samples.size() + static_cast<std::size_t>(n));
+            double t = 0.0;
+            double param = 0.0;
+            for (int k = 0; k < n - 1; ++k) {
+                curve->getParamAtDist(t, param);
+                appendPointAt(param);
+                t += d;
+            }
+            appendPointAt(e);
+        } else {
+            // By parameter; the radius follows the length of the first step.
+            const double dp = (e - s) / (n - 1);
+            double firstStep = 0.0;
+            curve->getDistAtParam(s + dp, firstStep);
+            radius = firstStep * 0.5 * kRadiusFactor;
+            if (n > 0)
+                samples.reserve(samples.size() + static_cast<std::size_t>(n));
+            double p = s;
+            for (int k = 0; k < n - 1; ++k) {
+                appendPointAt(p);
+                p += dp;
+            }
+            // A circle's end is its start: no repeated closing sample.
+            if (!IsExactly(copy, AcDbCircle::desc()))
+                appendPointAt(e);
+        }
+    } catch (...) {
+        ShowNotice(L"Error 17.001");
+    }
+    return ResultOk;
+}
+
+int CollectSamplePoints(const SampledCurveList& records, std::vector<AcGePoint2d>& points,
+                        std::vector<CopyRef>& owners)
+{
+    try {
+        std::size_t total = 0;
+        for (const CSampledCurve& record : records)
+            total += record.Samples.size();
+        points.reserve(points.size() + total);
+        owners.reserve(owners.size() + total);
+        for (const CSampledCurve& record : records) {
+            for (const AcGePoint3d& sample : record.Samples) {
+                owners.push_back(record.Curve);
+                points.emplace_back(sample.x, sample.y);
+            }
+        }
+    } catch (...) {
+        ShowNotice(L"Error 17.003");
+    }
+    return ResultOk;
+}
+
+int GetQueryPoints(const CSampledCurve& record, std::vector<AcGePoint2d>& query)
+{
+    query.clear();
+    for (const AcGePoint3d& sample : record.Samples)
+        query.emplace_back(sample.x, sample.y);
+    return ResultOk;
+}

@@ -1,0 +1,130 @@
+// The engine state, the engine thread and the break driver CDivData::BreakAll,
+// which takes one selection through every stage of a break:
+//   copies -> pending list -> per coplanar group: align, break, align back,
+//   append -> erase the split sources -> delete every copy.
+//
+// The driver shows no notice and tests no stage's result: each stage reports
+// its own failures and lets the run go on. A cancel arrives as BreakAbortCode
+// from a checkpoint of BreakGroup and ends the run without erasing anything.
+#include "engine/div_data.h"
+
+#include <set>
+
+#include <boost/chrono.hpp>
+
+#include "engine/entity_copies.h"
+#include "engine/planar_groups.h"
+#include "engine/write_back.h"
+#include "host/db_curves.h"
+
+CDivData* CurrentDivData = nullptr;
+std::atomic<bool> AbortRequested{false};
+
+CDivData::CDivData() : EngineThread(nullptr), InProgress(false)
+{
+    OwnerBlockId = AcDbObjectId::kNull;
+    CurrentDivData = this;
+    AbortRequested = false;
+}
+
+CDivData::~CDivData()
+{
+    // The break worker has joined the engine thread by now; joining here as
+    // well keeps a forgotten wait from leaving a thread on a dead state.
+    if (EngineThread && EngineThread->joinable())
+        EngineThread->join();
+    delete EngineThread;
+}
+
+int StartEngineThread()
+{
+    CDivData* data = CurrentDivData;
+    auto* thread = new boost::thread(EngineThreadProc, data);
+    // The thread of an earlier break of this command run has been joined.
+    delete data->EngineThread;
+    data->EngineThread = thread;
+    return ResultOk;
+}
+
+void EngineThreadProc(CDivData* data)
+{
+    try {
+        data->BreakAll();
+    } catch (...) {
+        // BreakAll catches everything of its own; nothing may leave a thread.
+    }
+    boost::this_thread::sleep_for(boost::chrono::milliseconds(300));
+    data->InProgress = false;
+}
+
+namespace {
+
+// Arcs and circles first (the greatest id at the very front, so it seeds the
+// first group), then every other copy in ascending id order.
+PendingList BuildPendingList(const CopyMap& copies)
+{
+    PendingList pending;
+    for (const auto& entry : copies) {
+        const AcRxClass* cls = entry.second->isA();
+        if (cls == AcDbArc::desc() || cls == AcDbCircle::desc())
+            pending.push_front(MakeCopyRef(entry));
+        else
+            pending.push_back(MakeCopyRef(entry));
+    }
+    return pending;
+}
+
+} // namespace
+
+int CDivData::BreakAll()
+{
+    Copies = std::make_unique<CopyMap>();
+    CopySelection(Selection, *Copies);
+    PendingList pending = BuildPendingList(*Copies);
+    GroupList group;
+    OutputList output;
+    AcGePlane plane;
+    // Sources one of whose pieces did not reach the drawing. Erasing such a
+    // source would lose the stretch of curve that the missing piece covers,
+    // so it stays (beside the pieces that were appended).
+    std::set<AcDbObjectId, ObjectIdLess> incomplete;
+
+    try {
+        while (!pending.empty()) {
+            TakeCoplanarGroup(pending, group, plane, CoplanarTolerance);
+            for (const CopyRef& entry : group)
+                AlignToXYPlane(entry.Copy, plane);
+            BreakGroup(group, output, EraseList);
+            for (CPiece& piece : output)
+                AlignFromXYPlane(piece.Entity.get(), plane);
+            for (CPiece& piece : output) {
+                const AcDbObjectId id = AppendToBlock(OwnerBlockId, piece.Entity.release());
+                if (id.isNull())
+                    incomplete.insert(piece.SourceId);
+            }
+            output.clear();
+            group.clear();
+        }
+
+        while (!EraseList.empty()) {
+            const AcDbObjectId id = EraseList.front().SourceId;
+            if (incomplete.count(id) == 0)
+                EraseOriginal(id);
+            const auto it = Copies->find(id);
+            if (it != Copies->end())
+                Copies->erase(it);
+            EraseList.pop_front();
+        }
+    } catch (...) {
+        // BreakAbortCode (the only int thrown into the driver), or memory
+        // running out: the run is abandoned in the same way. The pieces of
+        // the group under way are deleted unappended, nothing is erased, and
+        // the groups appended before stay beside their uncut sources.
+        pending.clear();
+        EraseList.clear();
+        group.clear();
+        output.clear();
+    }
+    Copies.reset();
+    return ResultOk;
+}

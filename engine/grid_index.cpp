@@ -1,0 +1,272 @@
+// CDividedIndex: construction, the counting sort into cells, and the cell,
+// ring and point queries. See grid_index.h for the contract.
+//
+// Not here: what the hits mean (group_breaking.cpp maps them to curves).
+#include "engine/grid_index.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+#include "engine/result_codes.h"
+#include "shell/notice.h"
+
+namespace {
+
+// Bounds that keep every integer conversion of the index defined. Real
+// drawings stay far inside them; beyond them the grid simply gets coarse.
+constexpr double kMaxExtent = 4.0e18;
+constexpr double kMinColumn = -2147483648.0;
+
+// Width of the indexed area along one axis: the ceiling of the extent, and 1
+// when that is 0 (all points share the coordinate) or not a number.
+std::int64_t ExtentCells(double extent)
+{
+    const double c = std::ceil(extent);
+    if (!(c >= 1.0))
+        return 1;
+    return static_cast<std::int64_t>(std::min(c, kMaxExtent));
+}
+
+// The integer part (or ceiling) of n * coordinate / extent, made safe to
+// convert; the caller has checked that the quotient is finite.
+std::int64_t ToColumn(double q)
+{
+    return static_cast<std::int64_t>(std::max(q, kMinColumn));
+}
+
+// Column (or row) shown by the cell diagnostic: the quotient truncated, held
+// at n - 1; a quotient that is not a number is shown as the stream spells it.
+std::wstring DiagnosticColumn(double q, std::int64_t n)
+{
+    std::wostringstream out;
+    if (!std::isfinite(q)) {
+        out << q;
+    } else {
+        std::int64_t column = ToColumn(std::trunc(q));
+        if (column >= n - 1)
+            column = n - 1;
+        out << column;
+    }
+    return out.str();
+}
+
+} // namespace
+
+int TranslatePoints(std::vector<AcGePoint2d>* points, const AcGePoint2d& origin)
+{
+    // The pure translation of the host's alignment transform with unchanged
+    // axes. Indexed points, the extent corner and query points all go through
+    // this one subtraction, so a query point that was indexed lands exactly
+    // on its indexed copy.
+    for (AcGePoint2d& p : *points) {
+        p.x -= origin.x;
+        p.y -= origin.y;
+    }
+    return ResultOk;
+}
+
+CDividedIndex::CDividedIndex(std::vector<AcGePoint2d>* points) : Points(points)
+{
+    try {
+        double minX = std::numeric_limits<double>::infinity();
+        double minY = minX;
+        double maxX = -minX;
+        double maxY = -minX;
+        for (const AcGePoint2d& p : *Points) {
+            minX = std::min(minX, p.x);
+            minY = std::min(minY, p.y);
+            maxX = std::max(maxX, p.x);
+            maxY = std::max(maxY, p.y);
+        }
+        if (Points->empty()) {
+            // Nothing reads these for an empty index; keep them harmless.
+            minX = minY = maxX = maxY = 0.0;
+        }
+        Origin = AcGePoint2d(minX, minY);
+        std::vector<AcGePoint2d> corner{AcGePoint2d(maxX, maxY)};
+        TranslatePoints(&corner, Origin);
+        DividedIndexX = ExtentCells(corner[0].x);
+        DividedIndexY = ExtentCells(corner[0].y);
+
+        PointCount = static_cast<std::int64_t>(Points->size());
+        TranslatePoints(Points, Origin);
+        SortIntoCells();
+    } catch (...) {
+        ShowNotice(L"Error #PO01");
+    }
+}
+
+std::int64_t CDividedIndex::CellOf(const AcGePoint2d& point) const
+{
+    const std::int64_t n = Divisions;
+    const double n_d = static_cast<double>(n);
+    const double qx = std::ceil(n_d * point.x / static_cast<double>(DividedIndexX));
+    const double qy = std::ceil(n_d * point.y / static_cast<double>(DividedIndexY));
+    if (!std::isfinite(qx) || !std::isfinite(qy))
+        return -1;
+    // Held at n - 1 from above only: a point left of or below the area gets a
+    // negative column or row, as the ring walk expects.
+    const std::int64_t ix = std::min(ToColumn(qx), n - 1);
+    const std::int64_t iy = std::min(ToColumn(qy), n - 1);
+    return n * ix + iy;
+}
+
+int CDividedIndex::SortIntoCells()
+{
+    if (PointCount < 1)
+        return ResultNotCurve;
+    CellStart.clear();
+    PointOrder.clear();
+    try {
+        const std::int64_t n = static_cast<std::int64_t>(std::sqrt(static_cast<double>(PointCount)));
+        Divisions = n;
+        CellCount = n * n;
+        CellSize = static_cast<double>(std::min(DividedIndexX, DividedIndexY)) / static_cast<double>(n);
+
+        CellStart.assign(static_cast<std::size_t>(CellCount) + 1, 0);
+        std::vector<std::int64_t> count(static_cast<std::size_t>(CellCount), 0);
+        const std::vector<AcGePoint2d>& pts = *Points;
+
+        for (std::int64_t i = 0; i < PointCount; ++i) {
+            const AcGePoint2d& p = pts[static_cast<std::size_t>(i)];
+            const std::int64_t c = CellOf(p);
+            if (c < 0) {
+                // Only a coordinate that is not a number lands here. The point
+                // is left uncounted: the count check below then reports it, and
+                // the second pass stops at it through its range test.
+                const double n_d = static_cast<double>(n);
+                std::wostringstream text;
+                text << L"c = " << c << L"x = " << p.x << L"y = " << p.y << L"\nix = "
+                     << DiagnosticColumn(n_d * p.x / static_cast<double>(DividedIndexX), n) << L"iy = "
+                     << DiagnosticColumn(n_d * p.y / static_cast<double>(DividedIndexY), n)
+                     << L"\nDividedIndexX = " << DividedIndexX << L"DividedIndexY = " << DividedIndexY;
+                ShowNotice(text.str());
+                continue;
+            }
+            ++count.at(static_cast<std::size_t>(c));
+        }
+        for (std::int64_t k = 0; k < CellCount; ++k)
+            CellStart[static_cast<std::size_t>(k) + 1] =
+                CellStart[static_cast<std::size_t>(k)] + count[static_cast<std::size_t>(k)];
+        if (CellStart[static_cast<std::size_t>(CellCount)] != PointCount)
+            ShowNotice(L"Error #PO1");
+
+        std::fill(count.begin(), count.end(), 0);
+        PointOrder.assign(static_cast<std::size_t>(PointCount), 0);
+        for (std::int64_t i = 0; i < PointCount; ++i) {
+            const std::int64_t c = CellOf(pts[static_cast<std::size_t>(i)]);
+            // A negative c converts to a huge index, which at() refuses.
+            const std::size_t cell = static_cast<std::size_t>(c);
+            const std::int64_t slot = CellStart.at(cell) + count.at(cell);
+            PointOrder.at(static_cast<std::size_t>(slot)) = i;
+            ++count[cell];
+        }
+    } catch (...) {
+        ShowNotice(L"Error #PO03");
+    }
+    return ResultOk;
+}
+
+void CDividedIndex::SearchCell(std::int64_t c, const AcGePoint2d& q, double r, HitList& hits) const
+{
+    try {
+        if (c < 0)
+            throw std::out_of_range("cell");
+        const std::int64_t begin = CellStart.at(static_cast<std::size_t>(c));
+        const std::int64_t end = CellStart.at(static_cast<std::size_t>(c) + 1);
+        const std::vector<AcGePoint2d>& pts = *Points;
+        for (std::int64_t j = begin; j < end; ++j) {
+            const std::int64_t idx = PointOrder.at(static_cast<std::size_t>(j));
+            const AcGePoint2d& p = pts.at(static_cast<std::size_t>(idx));
+            const double dx = p.x - q.x;
+            const double dy = p.y - q.y;
+            // The Euclidean distance. sqrt rather than hypot: several times
+            // faster, and it differs from hypot by an ulp at most for the
+            // magnitudes of a drawing. A radius that is not a number
+            // compares false and finds nothing.
+            if (r >= std::sqrt(dx * dx + dy * dy))
+                hits.push_back(idx);
+        }
+    } catch (...) {
+        ShowNotice(L"Error #PO04");
+    }
+}
+
+std::int64_t CDividedIndex::QueryCell(std::int64_t c, std::int64_t i, double r, HitList& hits) const
+{
+    hits.clear();
+    try {
+        const AcGePoint2d& q = QueryPoints->at(static_cast<std::size_t>(i));
+        SearchCell(c, q, r, hits);
+    } catch (...) {
+        ShowNotice(L"Error #PO04");
+    }
+    return static_cast<std::int64_t>(hits.size());
+}
+
+int CDividedIndex::QueryRing(std::int64_t k, std::int64_t c, std::int64_t i, HitList& hits, double r) const
+{
+    try {
+        const AcGePoint2d q = QueryPoints->at(static_cast<std::size_t>(i));
+        const std::int64_t n = Divisions;
+        // A position is searched when its number is a cell number, whatever
+        // its row and column: near the edges the walk wraps onto other cells.
+        auto visit = [&](std::int64_t p) {
+            if (p >= 0 && p < CellCount)
+                SearchCell(p, q, r, hits);
+        };
+        for (std::int64_t dx = -k; dx <= k; ++dx) {
+            visit(c + n * dx - k);
+            visit(c + n * dx + k);
+        }
+        for (const std::int64_t dx : {-k, k})
+            for (std::int64_t dy = -(k - 1); dy <= k - 1; ++dy)
+                visit(c + n * dx + dy);
+    } catch (...) {
+        ShowNotice(L"Error #PO06");
+    }
+    return ResultOk;
+}
+
+std::int64_t CDividedIndex::QueryPoint(std::int64_t i, double r, HitList& hits) const
+{
+    try {
+        const std::int64_t c = CellOf(QueryPoints->at(static_cast<std::size_t>(i)));
+        QueryCell(c, i, r, hits);
+        if (r >= CellSize) {
+            // Rings out to K + 1 hold every point within r; the factor 1.42
+            // (about the square root of 2) widens the walk beyond that.
+            const double rings = r / CellSize;
+            const std::int64_t K =
+                rings > static_cast<double>(Divisions) ? Divisions : static_cast<std::int64_t>(rings);
+            const std::int64_t L = static_cast<std::int64_t>(static_cast<double>(K + 1) * 1.42 + 1.0);
+            for (std::int64_t k = 1; k <= L; ++k)
+                QueryRing(k, c, i, hits, r);
+        } else {
+            QueryRing(1, c, i, hits, r);
+        }
+        if (hits.empty()) {
+            ShowNotice(L"ERROR: querying out in rings found no points at all.");
+            return 0;
+        }
+        return static_cast<std::int64_t>(hits.size());
+    } catch (...) {
+        ShowNotice(L"Error #PO05");
+        return 0;
+    }
+}
+
+int CDividedIndex::QueryAll(HitLists& results, double r) const
+{
+    const std::size_t count = QueryPoints ? QueryPoints->size() : 0;
+    // One list per query point; lists left from the previous call keep their
+    // storage, which spares an allocation per query point.
+    results.resize(count);
+    for (std::size_t i = 0; i < count; ++i)
+        QueryPoint(static_cast<std::int64_t>(i), r, results[i]);
+    return ResultOk;
+}

@@ -1,0 +1,70 @@
+// CDividedIndex: a uniform grid over the 2D sample points of one coplanar
+// group, answering "which indexed points lie within r of this point".
+//
+// The grid covers the points' bounding box with Divisions x Divisions cells
+// (Divisions = floor(sqrt(PointCount)), about one point per cell), filled by a
+// counting sort into two flat arrays. A query searches its own cell and square
+// rings of cells around it; every candidate is tested by its true distance.
+// A hit list holds every indexed point within r at least once and may hold a
+// point several times (rings near the grid's edges wrap onto other cells); the
+// caller removes the repeats.
+//
+// Contract: the index does not own or copy the points. The constructor
+// translates the caller's vector in place by minus Origin; the caller keeps it
+// alive and unchanged until the index is destroyed. QueryPoints must be
+// translated the same way (TranslatePoints with Origin) before QueryAll.
+// Coordinates and radii are expected to be finite. Engine thread only.
+// Failures are reported by notices and end the failing operation normally.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "host/ge.h"
+
+// Point indexes found by one query: positions in the indexed vector.
+using HitList = std::vector<std::int64_t>;
+// One hit list per query point, in query-point order.
+using HitLists = std::vector<HitList>;
+
+// Moves every point by minus origin, in place. Returns ResultOk.
+int TranslatePoints(std::vector<AcGePoint2d>* points, const AcGePoint2d& origin);
+
+class CDividedIndex {
+public:
+    // Builds the index over *points (translated in place).
+    explicit CDividedIndex(std::vector<AcGePoint2d>* points);
+    ~CDividedIndex() = default;
+    CDividedIndex(const CDividedIndex&) = delete;
+    CDividedIndex& operator=(const CDividedIndex&) = delete;
+
+    // Cell number Divisions * ix + iy of a translated point; negative for a
+    // point whose coordinates are not finite.
+    std::int64_t CellOf(const AcGePoint2d& point) const;
+    // The counting sort; ResultNotCurve when there are no points.
+    int SortIntoCells();
+    // Empties hits, appends the points of cell c within r of query point i.
+    std::int64_t QueryCell(std::int64_t c, std::int64_t i, double r, HitList& hits) const;
+    // Appends the hits of the cells of ring k (k >= 1) around cell c.
+    int QueryRing(std::int64_t k, std::int64_t c, std::int64_t i, HitList& hits, double r) const;
+    // Empties hits and fills it with the hits of query point i.
+    std::int64_t QueryPoint(std::int64_t i, double r, HitList& hits) const;
+    // One hit list per point of *QueryPoints, in order. The lists of results
+    // are refilled in place (their storage is reused from call to call).
+    int QueryAll(HitLists& results, double r) const;
+
+    std::int64_t Divisions = 0;
+    std::int64_t CellCount = 0;
+    std::int64_t PointCount = 0;
+    std::vector<AcGePoint2d>* Points = nullptr;
+    const std::vector<AcGePoint2d>* QueryPoints = nullptr;
+    std::vector<std::int64_t> CellStart;
+    std::vector<std::int64_t> PointOrder;
+    std::int64_t DividedIndexX = 0;
+    std::int64_t DividedIndexY = 0;
+    AcGePoint2d Origin;
+    double CellSize = 0.0;
+
+private:
+    void SearchCell(std::int64_t c, const AcGePoint2d& q, double r, HitList& hits) const;
+};
