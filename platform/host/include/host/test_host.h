@@ -28,6 +28,10 @@ HOST_API void reset();
 // --- The drawing -----------------------------------------------------------
 HOST_API void setWorkingDatabase(AcDbDatabase* db);
 
+// An id that names no object of any live database (isValid() is false), as
+// an id left over from a drawing that was closed.
+HOST_API AcDbObjectId makeInvalidId();
+
 // --- The user at the selection prompt ----------------------------------------
 // Each acedSSGet takes the next scripted answer: the objects picked, or a
 // cancel. With no answer left the user cancels.
@@ -50,6 +54,10 @@ struct MessageBoxRecord {
     std::wstring caption;
     unsigned int type = 0;
     std::thread::id thread;
+    // Windows builds: the Windows id of the thread that showed the box, for
+    // the boxes that the message-box closer records (it sees only the
+    // window, so it cannot tell the thread's std::thread::id).
+    unsigned long windowsThreadId = 0;
 };
 HOST_API std::vector<MessageBoxRecord> messageBoxes();
 // The texts of messageBoxes(), in order.
@@ -61,6 +69,17 @@ HOST_API void recordMessageBox(const MessageBoxRecord& box);
 // Native builds: what answers a box (default: IDOK at once). The handler runs
 // on the thread that shows the box, after it has been recorded.
 HOST_API void setMessageBoxHandler(std::function<int(const MessageBoxRecord&)> handler);
+#ifdef _WIN32
+// Windows builds: a thread that watches this process's message boxes (a
+// "#32770" window captioned "Corvane Message", or any window that is a
+// message box), records each once with its owner, text, caption, type (its
+// buttons and icon, as far as they can be told) and thread through
+// recordMessageBox, and after the delay closes it with OK. Calling start
+// again changes the delay. Stop ends and joins the thread; call it before the
+// process ends.
+HOST_API void startClosingMessageBoxes(std::chrono::milliseconds delay);
+HOST_API void stopClosingMessageBoxes();
+#endif
 HOST_API std::vector<std::wstring> debugOutput();
 HOST_API void recordDebugOutput(const std::wstring& text);
 
@@ -76,7 +95,8 @@ HOST_API void refuseLocks(int count, int skip = 0);
 HOST_API void failOpen(AcDbObjectId id, Acad::ErrorStatus status = Acad::eInvalidOpenState);
 // upgradeOpen of this object fails with the status.
 HOST_API void failUpgradeOpen(AcDbObjectId id, Acad::ErrorStatus status = Acad::eHadMultipleReaders);
-// Refuses count appendAcDbEntity calls, after letting skip through.
+// Refuses count appendAcDbEntity calls (with eNotApplicable), after letting
+// skip through; only calls that would otherwise succeed count.
 HOST_API void refuseAppends(int count, int skip = 0);
 // erase() of this object fails.
 HOST_API void refuseErase(AcDbObjectId id, Acad::ErrorStatus status = Acad::eCannotBeErasedByCaller);

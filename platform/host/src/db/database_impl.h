@@ -1,0 +1,127 @@
+// The drawing database's bookkeeping, private to the test host: the stubs
+// behind object ids, the objects by handle, the symbol tables' name indexes,
+// the open counts and the document lock.
+//
+// Locking: Impl::mutex guards the stubs, the tables and every object's open
+// state (readers and writer). It is never held while calling back into an
+// object's virtual functions or into the test host's state, so neither can
+// deadlock against it. The document lock has a mutex of its own.
+// Not here: the objects' own data (each class keeps its fields).
+#pragma once
+
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/db.h"
+
+// What an object id refers to. A stub lives as long as its database; its
+// handle and database serial never change, so ids compare without a lock.
+struct AcDbStub {
+    AcDbDatabase* database = nullptr;
+    Adesk::UInt64 serial = 0; // the database's serial number
+    AcDbHandle handle;
+    AcDbObject* object = nullptr; // owned by the database; null for a reserved handle
+    bool erased = false;          // guarded by the database's mutex
+};
+
+// The test host's own access to an object's private bookkeeping.
+class AcDbObjectAccess {
+public:
+    static AcDbStub* stub(const AcDbObject& obj) { return obj.stub_; }
+    static void attach(AcDbObject& obj, AcDbStub* stub, AcDbObjectId owner, bool openForWrite)
+    {
+        obj.stub_ = stub;
+        obj.ownerId_ = owner;
+        obj.readers_ = 0;
+        obj.writer_ = openForWrite;
+    }
+    static void detach(AcDbObject& obj) { obj.stub_ = nullptr; }
+    static int& readers(AcDbObject& obj) { return obj.readers_; }
+    static bool& writer(AcDbObject& obj) { return obj.writer_; }
+    static bool isOpen(const AcDbObject& obj) { return obj.readers_ > 0 || obj.writer_; }
+    static void added(AcDbObject& obj, AcDbDatabase* db) { obj.onAddedToDatabase(db); }
+};
+
+namespace hostdb {
+
+enum class Table { None, Layer, Linetype, Block };
+
+// While one lives on a thread, the test host's own reads of database objects
+// are not reported as reads of closed objects.
+class InternalRead {
+public:
+    InternalRead();
+    ~InternalRead();
+    InternalRead(const InternalRead&) = delete;
+    InternalRead& operator=(const InternalRead&) = delete;
+    static bool active();
+};
+
+// Upper case, for the case-insensitive names of symbol tables and commands.
+std::wstring upperCase(const std::wstring& text);
+
+// "AcDbLine 2A": the object's class and handle, for violation texts.
+std::wstring describe(const AcDbObject& obj);
+
+} // namespace hostdb
+
+struct AcDbDatabase::Impl {
+    explicit Impl(AcDbDatabase* owner);
+    ~Impl();
+
+    // Adds an object in no database: a new stub and handle, the owner, and
+    // the open state (open for write, or closed). Then, without the mutex,
+    // tells the object (onAddedToDatabase).
+    AcDbObjectId addObject(AcDbObject* obj, AcDbObjectId owner, bool openForWrite);
+
+    // The object behind an id of this database, without opening it (null
+    // for a reserved handle). The object stays until the database goes.
+    AcDbObject* objectOf(const AcDbStub* stub) const;
+
+    // Renames a record in its table's index; eDuplicateKey when the new name is taken.
+    Acad::ErrorStatus renameRecord(hostdb::Table table, const std::wstring& oldName, const std::wstring& newName,
+                                   AcDbObjectId id);
+
+    // The document lock: recursive on one thread, blocking for others.
+    void acquireDocLock();
+    void releaseDocLock();
+    bool docLockHeldByThisThread() const;
+
+    AcDbStub* newStubLocked(Adesk::UInt64 handle);
+
+    AcDbDatabase* self;
+    Adesk::UInt64 serial;
+
+    mutable std::mutex mutex;
+    static constexpr std::size_t kStubBlock = 256;
+    std::vector<std::unique_ptr<AcDbStub[]>> stubBlocks;
+    std::size_t usedInLastBlock = kStubBlock;
+    std::map<Adesk::UInt64, AcDbStub*> byHandle;
+    Adesk::UInt64 nextHandle = 1;
+    int openObjects = 0;
+
+    AcDbObjectId modelSpace, paperSpace, layerZero, byLayer, byBlock, continuous;
+    struct SymbolTable {
+        std::vector<AcDbObjectId> ids;                // in creation order
+        std::map<std::wstring, AcDbObjectId> byName; // upper-cased names
+    };
+    SymbolTable layers, linetypes, blocks;
+    SymbolTable& table(hostdb::Table t);
+
+    mutable std::mutex docLockMutex;
+    std::condition_variable docLockFree;
+    std::thread::id docLockOwner;
+    int docLockDepth = 0;
+};
+
+namespace hostdb {
+// The database's bookkeeping of a stub's database.
+inline AcDbDatabase::Impl& implOf(const AcDbStub* stub) { return stub->database->impl(); }
+// Which symbol table a record of this class goes into.
+Table tableOf(const AcDbObject& obj);
+} // namespace hostdb

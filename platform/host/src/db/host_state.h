@@ -1,0 +1,77 @@
+// The test host's process-wide state behind host/test_host.h: the scripted
+// user, the command line, the message boxes and debug output, the main
+// window, the injected faults and the recorded rule violations.
+//
+// Everything is guarded by State::mutex; the calls below take it themselves.
+// The fault queries are cheap when no fault is set (one atomic read), since
+// the database asks them on every open.
+#pragma once
+
+#include <atomic>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/test_host.h"
+
+namespace hostdb {
+
+struct State {
+    State();
+
+    std::mutex mutex;
+
+    // Selection: each answer is a pick list, or nothing for a cancel.
+    std::deque<std::optional<std::vector<AcDbObjectId>>> answers;
+    std::vector<std::wstring> prompts;
+    std::map<Adesk::LongPtr, std::vector<AcDbObjectId>> selectionSets;
+    Adesk::LongPtr nextSelectionSet = 1;
+
+    std::wstring commandLine;
+    std::vector<TestHost::MessageBoxRecord> boxes;
+    std::function<int(const TestHost::MessageBoxRecord&)> boxHandler;
+    std::vector<std::wstring> debugOutput;
+    HWND mainWindow = nullptr;
+    std::thread::id mainThread;
+
+    // Faults.
+    int locksToSkip = 0;
+    int locksToRefuse = 0;
+    int appendsToSkip = 0;
+    int appendsToRefuse = 0;
+    std::map<const AcDbStub*, Acad::ErrorStatus> openFaults;
+    std::map<const AcDbStub*, Acad::ErrorStatus> upgradeFaults;
+    std::map<const AcDbStub*, Acad::ErrorStatus> eraseFaults;
+    std::atomic<bool> anyObjectFault{false};
+    std::atomic<long long> curveDelayMicroseconds{0};
+
+    int locksTaken = 0;
+    int locksRefused = 0;
+    std::vector<std::wstring> violations;
+
+    void clearFaultsLocked();
+};
+
+State& state();
+
+// Each call consumes one lock or append from the injected fault's count.
+bool takeLockRefusal();
+void countLockTaken();
+bool takeAppendRefusal();
+
+// The injected status for this stub, or eOk.
+Acad::ErrorStatus openFault(const AcDbStub* stub);
+Acad::ErrorStatus upgradeFault(const AcDbStub* stub);
+Acad::ErrorStatus eraseFault(const AcDbStub* stub);
+
+// The handler that answers message boxes (null: answer IDOK).
+std::function<int(const TestHost::MessageBoxRecord&)> messageBoxHandler();
+
+// Puts the system registry's entries, the command stack and the dynamic
+// linker back as at start-up (registry.cpp).
+void resetRegistry();
+
+} // namespace hostdb

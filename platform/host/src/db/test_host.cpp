@@ -1,0 +1,335 @@
+// The test host's controls (host/test_host.h): the scripted user, the logs,
+// the faults and the rule checks. The editor and the database read this
+// state through host_state.h.
+#include <utility>
+
+#include "db/database_impl.h"
+#include "db/host_state.h"
+#include "host/test_host.h"
+
+namespace hostdb {
+
+State::State() : mainThread(std::this_thread::get_id()) {}
+
+State& state()
+{
+    static State s;
+    return s;
+}
+
+void State::clearFaultsLocked()
+{
+    locksToSkip = locksToRefuse = 0;
+    appendsToSkip = appendsToRefuse = 0;
+    openFaults.clear();
+    upgradeFaults.clear();
+    eraseFaults.clear();
+    anyObjectFault = false;
+    curveDelayMicroseconds = 0;
+}
+
+namespace {
+
+// A skip-then-refuse counter: lets `skip` calls through, then refuses `refuse`.
+bool takeFrom(int& skip, int& refuse)
+{
+    if (skip > 0) {
+        --skip;
+        return false;
+    }
+    if (refuse > 0) {
+        --refuse;
+        return true;
+    }
+    return false;
+}
+
+Acad::ErrorStatus faultFor(const std::map<const AcDbStub*, Acad::ErrorStatus>& faults, const AcDbStub* stub)
+{
+    State& s = state();
+    if (!s.anyObjectFault)
+        return Acad::eOk;
+    std::lock_guard<std::mutex> guard(s.mutex);
+    auto it = faults.find(stub);
+    return it == faults.end() ? Acad::eOk : it->second;
+}
+
+void setObjectFault(std::map<const AcDbStub*, Acad::ErrorStatus>& faults, AcDbObjectId id,
+                    Acad::ErrorStatus status)
+{
+    State& s = state();
+    std::lock_guard<std::mutex> guard(s.mutex);
+    faults[id] = status;
+    s.anyObjectFault = true;
+}
+
+} // namespace
+
+bool takeLockRefusal()
+{
+    State& s = state();
+    std::lock_guard<std::mutex> guard(s.mutex);
+    const bool refused = takeFrom(s.locksToSkip, s.locksToRefuse);
+    if (refused)
+        ++s.locksRefused;
+    return refused;
+}
+
+void countLockTaken()
+{
+    State& s = state();
+    std::lock_guard<std::mutex> guard(s.mutex);
+    ++s.locksTaken;
+}
+
+bool takeAppendRefusal()
+{
+    State& s = state();
+    std::lock_guard<std::mutex> guard(s.mutex);
+    return takeFrom(s.appendsToSkip, s.appendsToRefuse);
+}
+
+Acad::ErrorStatus openFault(const AcDbStub* stub) { return faultFor(state().openFaults, stub); }
+Acad::ErrorStatus upgradeFault(const AcDbStub* stub) { return faultFor(state().upgradeFaults, stub); }
+Acad::ErrorStatus eraseFault(const AcDbStub* stub) { return faultFor(state().eraseFaults, stub); }
+
+std::function<int(const TestHost::MessageBoxRecord&)> messageBoxHandler()
+{
+    State& s = state();
+    std::lock_guard<std::mutex> guard(s.mutex);
+    return s.boxHandler;
+}
+
+} // namespace hostdb
+
+namespace TestHost {
+
+using hostdb::State;
+using hostdb::state;
+
+void reset()
+{
+    {
+        State& s = state();
+        std::lock_guard<std::mutex> guard(s.mutex);
+        s.answers.clear();
+        s.prompts.clear();
+        s.selectionSets.clear();
+        s.commandLine.clear();
+        s.boxes.clear();
+        s.boxHandler = nullptr;
+        s.debugOutput.clear();
+        s.mainWindow = nullptr;
+        s.mainThread = std::this_thread::get_id();
+        s.clearFaultsLocked();
+        s.locksTaken = s.locksRefused = 0;
+        s.violations.clear();
+    }
+    hostdb::resetRegistry();
+}
+
+void setWorkingDatabase(AcDbDatabase* db) { acdbHostApplicationServices()->setWorkingDatabase(db); }
+
+AcDbObjectId makeInvalidId()
+{
+    // Lies in no database's stub block, so isValid() is false; it still
+    // orders (serial 0: before every live database's ids) and prints.
+    static AcDbStub orphan;
+    return AcDbObjectId(&orphan);
+}
+
+void pickObjects(const std::vector<AcDbObjectId>& picks)
+{
+    State& s = state();
+    std::lock_guard<std::mutex> guard(s.mutex);
+    s.answers.emplace_back(picks);
+}
+
+void cancelSelection()
+{
+    State& s = state();
+    std::lock_guard<std::mutex> guard(s.mutex);
+    s.answers.emplace_back(std::nullopt);
+}
+
+int pendingSelectionAnswers()
+{
+    State& s = state();
+    std::lock_guard<std::mutex> guard(s.mutex);
+    return static_cast<int>(s.answers.size());
+}
+
+std::vector<std::wstring> selectionPrompts()
+{
+    State& s = state();
+    std::lock_guard<std::mutex> guard(s.mutex);
+    return s.prompts;
+}
+
+int openSelectionSets()
+{
+    State& s = state();
+    std::lock_guard<std::mutex> guard(s.mutex);
+    return static_cast<int>(s.selectionSets.size());
+}
+
+std::wstring commandLine()
+{
+    State& s = state();
+    std::lock_guard<std::mutex> guard(s.mutex);
+    return s.commandLine;
+}
+
+void clearCommandLine()
+{
+    State& s = state();
+    std::lock_guard<std::mutex> guard(s.mutex);
+    s.commandLine.clear();
+}
+
+std::vector<MessageBoxRecord> messageBoxes()
+{
+    State& s = state();
+    std::lock_guard<std::mutex> guard(s.mutex);
+    return s.boxes;
+}
+
+std::vector<std::wstring> messageBoxTexts()
+{
+    std::vector<std::wstring> texts;
+    for (const MessageBoxRecord& box : messageBoxes())
+        texts.push_back(box.text);
+    return texts;
+}
+
+void clearMessageBoxes()
+{
+    State& s = state();
+    std::lock_guard<std::mutex> guard(s.mutex);
+    s.boxes.clear();
+}
+
+void recordMessageBox(const MessageBoxRecord& box)
+{
+    State& s = state();
+    std::lock_guard<std::mutex> guard(s.mutex);
+    s.boxes.push_back(box);
+}
+
+void setMessageBoxHandler(std::function<int(const MessageBoxRecord&)> handler)
+{
+    State& s = state();
+    std::lock_guard<std::mutex> guard(s.mutex);
+    s.boxHandler = std::move(handler);
+}
+
+std::vector<std::wstring> debugOutput()
+{
+    State& s = state();
+    std::lock_guard<std::mutex> guard(s.mutex);
+    return s.debugOutput;
+}
+
+void recordDebugOutput(const std::wstring& text)
+{
+    State& s = state();
+    std::lock_guard<std::mutex> guard(s.mutex);
+    s.debugOutput.push_back(text);
+}
+
+void setMainWindow(HWND window)
+{
+    State& s = state();
+    std::lock_guard<std::mutex> guard(s.mutex);
+    s.mainWindow = window;
+}
+
+std::thread::id mainThread()
+{
+    State& s = state();
+    std::lock_guard<std::mutex> guard(s.mutex);
+    return s.mainThread;
+}
+
+void setMainThread(std::thread::id thread)
+{
+    State& s = state();
+    std::lock_guard<std::mutex> guard(s.mutex);
+    s.mainThread = thread;
+}
+
+void refuseLocks(int count, int skip)
+{
+    State& s = state();
+    std::lock_guard<std::mutex> guard(s.mutex);
+    s.locksToRefuse = count;
+    s.locksToSkip = skip;
+}
+
+void failOpen(AcDbObjectId id, Acad::ErrorStatus status) { hostdb::setObjectFault(state().openFaults, id, status); }
+
+void failUpgradeOpen(AcDbObjectId id, Acad::ErrorStatus status)
+{
+    hostdb::setObjectFault(state().upgradeFaults, id, status);
+}
+
+void refuseAppends(int count, int skip)
+{
+    State& s = state();
+    std::lock_guard<std::mutex> guard(s.mutex);
+    s.appendsToRefuse = count;
+    s.appendsToSkip = skip;
+}
+
+void refuseErase(AcDbObjectId id, Acad::ErrorStatus status) { hostdb::setObjectFault(state().eraseFaults, id, status); }
+
+void setCurveOperationDelay(std::chrono::microseconds delay) { state().curveDelayMicroseconds = delay.count(); }
+
+std::chrono::microseconds curveOperationDelay()
+{
+    return std::chrono::microseconds(state().curveDelayMicroseconds.load());
+}
+
+void clearFaults()
+{
+    State& s = state();
+    std::lock_guard<std::mutex> guard(s.mutex);
+    s.clearFaultsLocked();
+}
+
+int locksTaken()
+{
+    State& s = state();
+    std::lock_guard<std::mutex> guard(s.mutex);
+    return s.locksTaken;
+}
+
+int locksRefused()
+{
+    State& s = state();
+    std::lock_guard<std::mutex> guard(s.mutex);
+    return s.locksRefused;
+}
+
+std::vector<std::wstring> violations()
+{
+    State& s = state();
+    std::lock_guard<std::mutex> guard(s.mutex);
+    return s.violations;
+}
+
+void clearViolations()
+{
+    State& s = state();
+    std::lock_guard<std::mutex> guard(s.mutex);
+    s.violations.clear();
+}
+
+void recordViolation(const std::wstring& what)
+{
+    State& s = state();
+    std::lock_guard<std::mutex> guard(s.mutex);
+    s.violations.push_back(what);
+}
+
+} // namespace TestHost
