@@ -26,6 +26,19 @@ case "$what" in
   *) echo "usage: $0 [native|windows|all]" >&2; exit 2 ;;
 esac
 
+# Quick when everything is there already: no apt-get at all.
+installed() {
+  local p
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -qx 'install ok installed' || return 1
+  done
+}
+if installed "${pkgs[@]}" && { [ "$need_i386" = 0 ] || { installed wine32:i386 &&
+     apt-cache showsrc boost1.74 2>/dev/null | grep -q '^Package: boost1.74'; }; }; then
+  echo "install-deps: everything for '$what' is installed"
+  exit 0
+fi
+
 if [ "$need_i386" = 1 ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
   $SUDO dpkg --add-architecture i386
 fi
@@ -33,6 +46,12 @@ fi
 if [ "$need_i386" = 1 ] && [ ! -f /etc/apt/sources.list.d/corvane-src.sources ]; then
   if [ -f /etc/apt/sources.list.d/debian.sources ]; then
     sed -e 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources \
+      | $SUDO tee /etc/apt/sources.list.d/corvane-src.sources >/dev/null
+  else
+    # A machine with the older sources.list: Debian 12's main archive.
+    printf '%s\n' 'Types: deb-src' 'URIs: http://deb.debian.org/debian' \
+      'Suites: bookworm bookworm-updates' 'Components: main' \
+      'Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg' \
       | $SUDO tee /etc/apt/sources.list.d/corvane-src.sources >/dev/null
   fi
 fi
