@@ -57,10 +57,8 @@ void EngineThreadProc(CDivData* data)
     data->InProgress = false;
 }
 
-namespace {
-
-// Arcs and circles first (the greatest id at the very front, so it seeds the
-// first group), then every other copy in ascending id order.
+// Arcs and circles go to the front as they come, so the one with the greatest
+// id ends at the very front and seeds the first group.
 PendingList BuildPendingList(const CopyMap& copies)
 {
     PendingList pending;
@@ -73,8 +71,6 @@ PendingList BuildPendingList(const CopyMap& copies)
     }
     return pending;
 }
-
-} // namespace
 
 int CDivData::BreakAll()
 {

@@ -89,3 +89,7 @@ extern std::atomic<bool> AbortRequested;
 int StartEngineThread();
 // The engine thread's body: BreakAll, a 300 ms pause, then InProgress := false.
 void EngineThreadProc(CDivData* data);
+
+// The pending list of a run: every arc and circle (exact classes) in
+// descending id order, then every other copy in ascending id order.
+PendingList BuildPendingList(const CopyMap& copies);

@@ -1,0 +1,209 @@
+// The grid point index: its layout on small point sets, the exact hit lists of
+// the ring walk (repeats included), its notices, and a brute-force check on
+// random points.
+#include "engine/grid_index.h"
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "engine/result_codes.h"
+#include "host/test_host.h"
+
+namespace {
+
+using Points = std::vector<AcGePoint2d>;
+
+class GridIndexTest : public ::testing::Test {
+protected:
+    void SetUp() override { TestHost::reset(); }
+
+    // Queries indexed point i of the grid (query points = the indexed points).
+    HitList Query(CDividedIndex& grid, const Points& points, std::int64_t i, double r)
+    {
+        grid.QueryPoints = &points;
+        HitList hits;
+        grid.QueryPoint(i, r, hits);
+        return hits;
+    }
+};
+
+TEST_F(GridIndexTest, OnePointFormsOneCellAndRingsWrapOntoIt)
+{
+    Points points{{5.0, 7.0}};
+    CDividedIndex grid(&points);
+    EXPECT_EQ(grid.Origin, AcGePoint2d(5.0, 7.0));
+    EXPECT_EQ(grid.DividedIndexX, 1);
+    EXPECT_EQ(grid.DividedIndexY, 1);
+    EXPECT_EQ(grid.Divisions, 1);
+    EXPECT_EQ(grid.CellCount, 1);
+    EXPECT_DOUBLE_EQ(grid.CellSize, 1.0);
+    EXPECT_EQ(grid.CellStart, (std::vector<std::int64_t>{0, 1}));
+    EXPECT_EQ(grid.PointOrder, (std::vector<std::int64_t>{0}));
+    EXPECT_EQ(points[0], AcGePoint2d(0.0, 0.0));
+
+    // Own cell, then ring 1, whose positions -2, 0, -1, 1, 0, 2, -1, 1 reach cell 0 twice.
+    EXPECT_EQ(Query(grid, points, 0, 0.5), (HitList{0, 0, 0}));
+    // Radius 1.0 = CellSize: K = 1, rings 1 to 3.
+    EXPECT_EQ(Query(grid, points, 0, 1.0), (HitList(7, 0)));
+    EXPECT_TRUE(TestHost::messageBoxTexts().empty());
+}
+
+TEST_F(GridIndexTest, FourCornersGiveTheExactHitListsOfTheRingWalk)
+{
+    Points points{{0, 0}, {10, 0}, {0, 10}, {10, 10}};
+    CDividedIndex grid(&points);
+    EXPECT_EQ(grid.DividedIndexX, 10);
+    EXPECT_EQ(grid.DividedIndexY, 10);
+    EXPECT_EQ(grid.Divisions, 2);
+    EXPECT_DOUBLE_EQ(grid.CellSize, 5.0);
+    EXPECT_EQ(grid.CellOf(points[0]), 0);
+    EXPECT_EQ(grid.CellOf(points[1]), 2);
+    EXPECT_EQ(grid.CellOf(points[2]), 1);
+    EXPECT_EQ(grid.CellOf(points[3]), 3);
+    EXPECT_EQ(grid.CellStart, (std::vector<std::int64_t>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(grid.PointOrder, (std::vector<std::int64_t>{0, 2, 1, 3}));
+
+    struct Case {
+        double radius;
+        HitList hits;
+    };
+    const Case cases[] = {
+        {4.0, {0}},        // below CellSize: ring 1 only
+        {5.0, {0, 0, 0}},  // K = 1: rings 1 to 3
+        {10.0, {0, 2, 2, 1, 0, 1, 0, 1, 2, 2, 0, 1, 0, 1, 2, 2}},  // K = 2: rings 1 to 5
+        {100.0, {0, 2, 2, 3, 1, 0, 1, 0, 1, 3, 2, 3, 2, 3, 0, 1, 0, 1, 2, 3, 2, 3}},  // K capped at 2
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Query(grid, points, 0, c.radius), c.hits) << "radius " << c.radius;
+}
+
+TEST_F(GridIndexTest, ColumnsUseTheCeilingSoTheFirstHoldsOnlyTheLeftEdge)
+{
+    Points points;
+    for (int x = 0; x <= 8; ++x)
+        points.emplace_back(x, 0.0);
+    CDividedIndex grid(&points);
+    EXPECT_EQ(grid.DividedIndexX, 8);
+    EXPECT_EQ(grid.DividedIndexY, 1);
+    EXPECT_EQ(grid.Divisions, 3);
+    EXPECT_DOUBLE_EQ(grid.CellSize, 1.0 / 3.0);
+    std::vector<std::int64_t> cells;
+    for (const AcGePoint2d& p : points)
+        cells.push_back(grid.CellOf(p));
+    EXPECT_EQ(cells, (std::vector<std::int64_t>{0, 3, 3, 6, 6, 6, 6, 6, 6}));
+}
+
+TEST_F(GridIndexTest, PointsOnOneVerticalShareColumnZero)
+{
+    Points points{{3, 0}, {3, 4}, {3, 9}, {3, 2}};
+    CDividedIndex grid(&points);
+    EXPECT_EQ(grid.DividedIndexX, 1);
+    for (const AcGePoint2d& p : points)
+        EXPECT_LT(grid.CellOf(p), grid.Divisions) << "column 0 holds cells 0..n-1";
+}
+
+TEST_F(GridIndexTest, APointExactlyAtTheRadiusIsAHit)
+{
+    Points points{{0, 0}, {3, 4}, {30, 40}, {31, 40}};
+    CDividedIndex grid(&points);
+    const HitList hits = Query(grid, points, 0, 5.0);
+    EXPECT_EQ(std::set<std::int64_t>(hits.begin(), hits.end()), (std::set<std::int64_t>{0, 1}));
+}
+
+TEST_F(GridIndexTest, ANegativeOrNanRadiusFindsNothingAndSaysSoOncePerQueryPoint)
+{
+    Points points{{0, 0}, {1, 1}, {2, 0}, {5, 5}};
+    CDividedIndex grid(&points);
+    for (const double r : {-1.0, std::numeric_limits<double>::quiet_NaN()}) {
+        TestHost::clearMessageBoxes();
+        grid.QueryPoints = &points;
+        HitLists results;
+        grid.QueryAll(results, r);
+        ASSERT_EQ(results.size(), points.size());
+        for (const HitList& hits : results)
+            EXPECT_TRUE(hits.empty());
+        EXPECT_EQ(TestHost::messageBoxTexts(),
+                  std::vector<std::wstring>(points.size(), L"ERROR: querying out in rings found no points at all."));
+    }
+}
+
+TEST_F(GridIndexTest, EmptyInputsGiveEmptyResults)
+{
+    Points none;
+    CDividedIndex empty(&none);
+    EXPECT_EQ(empty.PointCount, 0);
+    EXPECT_EQ(empty.SortIntoCells(), ResultNotCurve);
+    EXPECT_TRUE(empty.CellStart.empty());
+
+    Points points{{0, 0}, {1, 1}};
+    CDividedIndex grid(&points);
+    Points noQueries;
+    grid.QueryPoints = &noQueries;
+    HitLists results(3);
+    EXPECT_EQ(grid.QueryAll(results, 1.0), ResultOk);
+    EXPECT_TRUE(results.empty());
+    EXPECT_TRUE(TestHost::messageBoxTexts().empty());
+}
+
+TEST_F(GridIndexTest, AQueryPointLeftOfTheAreaReportsItsCellAndFindsNothingThere)
+{
+    Points points{{0, 0}, {10, 0}, {0, 10}, {10, 10}};
+    CDividedIndex grid(&points);
+    Points query{{-20.0, 0.0}};
+    grid.QueryPoints = &query;
+    HitList hits;
+    grid.QueryCell(grid.CellOf(query[0]), 0, 1.0, hits);
+    EXPECT_TRUE(hits.empty());
+    EXPECT_EQ(TestHost::messageBoxTexts(), std::vector<std::wstring>{L"Error #PO04"});
+}
+
+TEST_F(GridIndexTest, APointThatIsNotANumberIsReportedAndStopsTheSortSafely)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    Points points{{0, 0}, {nan, 1}, {4, 4}, {2, 2}};
+    CDividedIndex grid(&points);
+    const std::vector<std::wstring> texts = TestHost::messageBoxTexts();
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts[0].rfind(L"c = -1x = nany = 1\nix = nan", 0), 0u) << std::wstring(texts[0]);
+    EXPECT_NE(texts[0].find(L"\nDividedIndexX = 4DividedIndexY = 4"), std::wstring::npos);
+    EXPECT_EQ(texts[1], L"Error #PO1");
+    EXPECT_EQ(texts[2], L"Error #PO03");
+    // Nothing was stored outside the arrays: the counted points sit in their cells.
+    EXPECT_EQ(grid.CellStart.back(), 3);
+}
+
+// Every point within r of the query is found, and nothing farther away.
+TEST_F(GridIndexTest, AgreesWithBruteForceOnRandomPoints)
+{
+    for (const std::uint64_t seed : {1u, 2u, 3u, 4u}) {
+        std::mt19937_64 rng(seed);
+        std::uniform_real_distribution<double> coord(-500.0, 1500.0);
+        std::uniform_real_distribution<double> stretch(0.01, 1.0);
+        const double sy = stretch(rng); // unequal extents: cells that are not square
+        Points points(400 + 150 * seed);
+        for (AcGePoint2d& p : points)
+            p = AcGePoint2d(coord(rng), coord(rng) * sy);
+        const Points original = points;
+        CDividedIndex grid(&points);
+        grid.QueryPoints = &points;
+        std::uniform_real_distribution<double> radius(0.0, 120.0);
+        for (std::size_t q = 0; q < points.size(); q += 7) {
+            const double r = (q % 5 == 0) ? radius(rng) * 10 : radius(rng);
+            HitList hits;
+            grid.QueryPoint(static_cast<std::int64_t>(q), r, hits);
+            std::set<std::int64_t> expected;
+            for (std::size_t j = 0; j < original.size(); ++j)
+                if (original[j].distanceTo(original[q]) <= r)
+                    expected.insert(static_cast<std::int64_t>(j));
+            ASSERT_EQ(std::set<std::int64_t>(hits.begin(), hits.end()), expected)
+                << "seed " << seed << " query " << q << " radius " << r;
+        }
+    }
+    EXPECT_TRUE(TestHost::messageBoxTexts().empty());
+}
+
+} // namespace

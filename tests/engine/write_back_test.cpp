@@ -1,0 +1,115 @@
+// Appending pieces and erasing sources, with their failure notices and
+// debug texts.
+#include "engine/write_back.h"
+
+#include <functional>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "drawing_fixture.h"
+
+namespace {
+
+class WriteBackTest : public DrawingTest {
+protected:
+    AcDbEntity* Piece() { return MakeShape("LINE(0 0, 3 0)").release(); }
+    bool IsErased(AcDbObjectId id) { return id.isErased(); }
+};
+
+TEST_F(WriteBackTest, AnAppendedPieceLiesClosedInTheGivenBlock)
+{
+    const AcDbObjectId id = AppendToBlock(db_->paperSpaceId(), Piece());
+    ASSERT_FALSE(id.isNull());
+    AcDbEntity* e = nullptr;
+    ASSERT_EQ(acdbOpenObject(e, id, AcDb::kForRead), Acad::eOk);
+    EXPECT_EQ(e->blockId(), db_->paperSpaceId());
+    EXPECT_EQ(Describe(e), "LINE(0 0, 3 0)");
+    e->close();
+    EXPECT_TRUE(TestHost::messageBoxTexts().empty());
+}
+
+TEST_F(WriteBackTest, AppendFailuresGiveTheirNoticesAndANullId)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> fault;
+        std::vector<std::wstring> notices;
+    };
+    const Case cases[] = {
+        {"lock refused", [] { TestHost::refuseLocks(1); }, {}},
+        {"block not opened", [this] { TestHost::failOpen(db_->modelSpaceId()); }, {L"Error 402-36"}},
+        {"block not upgraded", [this] { TestHost::failUpgradeOpen(db_->modelSpaceId()); },
+         {L"Error 401-02"}},
+        {"append refused", [] { TestHost::refuseAppends(1); }, {L"Error 400-0011"}},
+    };
+    for (const Case& c : cases) {
+        TestHost::clearFaults();
+        TestHost::clearMessageBoxes();
+        c.fault();
+        const std::size_t before = LiveIds().size();
+        EXPECT_TRUE(AppendToBlock(db_->modelSpaceId(), Piece()).isNull()) << c.name;
+        EXPECT_EQ(LiveIds().size(), before) << c.name;
+        EXPECT_EQ(TestHost::messageBoxTexts(), c.notices) << c.name;
+        EXPECT_TRUE(TestHost::debugOutput().empty()) << c.name;
+    }
+    // Every piece offered to a block that cannot be opened gives the notice.
+    TestHost::clearFaults();
+    TestHost::clearMessageBoxes();
+    TestHost::failOpen(db_->modelSpaceId());
+    AppendToBlock(db_->modelSpaceId(), Piece());
+    AppendToBlock(db_->modelSpaceId(), Piece());
+    EXPECT_EQ(TestHost::messageBoxTexts(), (std::vector<std::wstring>{L"Error 402-36", L"Error 402-36"}));
+}
+
+TEST_F(WriteBackTest, EraseOriginalErasesTheSource)
+{
+    const AcDbObjectId id = Add("LINE(0 0, 1 0)");
+    EraseOriginal(id);
+    EXPECT_TRUE(IsErased(id));
+    // Erasing it again finds it erased and cannot open it.
+    EraseOriginal(id);
+    EXPECT_EQ(TestHost::messageBoxTexts(), std::vector<std::wstring>{L"Error 402-26"});
+}
+
+TEST_F(WriteBackTest, EraseFailuresLeaveTheSourceWithTheirNoticesAndDebugTexts)
+{
+    struct Case {
+        const char* name;
+        std::function<void(AcDbObjectId)> fault;
+        std::vector<std::wstring> notices;
+        std::vector<std::wstring> debug;
+    };
+    const Case cases[] = {
+        {"lock refused", [](AcDbObjectId) { TestHost::refuseLocks(1); }, {}, {}},
+        {"not opened", [](AcDbObjectId id) { TestHost::failOpen(id); }, {L"Error 402-26"}, {}},
+        {"not upgraded", [](AcDbObjectId id) { TestHost::failUpgradeOpen(id, Acad::eHadMultipleReaders); },
+         {L"Error 401-01"}, {L"\nUpgrade open error: 26"}},
+        {"erase refused", [](AcDbObjectId id) { TestHost::refuseErase(id); }, {L"Error 400-0014"}, {}},
+    };
+    for (const Case& c : cases) {
+        TestHost::clearFaults();
+        TestHost::clearMessageBoxes();
+        const AcDbObjectId id = Add("LINE(0 0, 1 0)");
+        c.fault(id);
+        const std::size_t debugBefore = TestHost::debugOutput().size();
+        EraseOriginal(id);
+        EXPECT_FALSE(IsErased(id)) << c.name;
+        EXPECT_EQ(TestHost::messageBoxTexts(), c.notices) << c.name;
+        const auto debug = TestHost::debugOutput();
+        EXPECT_EQ(std::vector<std::wstring>(debug.begin() + debugBefore, debug.end()), c.debug) << c.name;
+    }
+}
+
+TEST_F(WriteBackTest, AnInvalidIdIsWrittenAsItsStubPointer)
+{
+    EraseOriginal(AcDbObjectId::kNull);
+    EXPECT_EQ(TestHost::messageBoxTexts(), std::vector<std::wstring>{L"ID IS NOT VALID"});
+    const auto debug = TestHost::debugOutput();
+    ASSERT_EQ(debug.size(), 1u);
+    std::wostringstream pointer;
+    pointer << static_cast<const void*>(nullptr);
+    EXPECT_EQ(debug[0], L"\nInvalid ObjectId: " + pointer.str());
+}
+
+} // namespace
