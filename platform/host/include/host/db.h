@@ -60,6 +60,8 @@ public:
 
     // Ids are ordered by their handles within a database; ids of different
     // databases by the databases' serial numbers; the null id comes first.
+    // Ordering reads the ids' stubs: an id of a destroyed database must not
+    // be ordered (isValid() may still be asked).
     bool operator<(const AcDbObjectId& id) const;
     bool operator==(const AcDbObjectId& id) const { return stub_ == id.stub_; }
     bool operator!=(const AcDbObjectId& id) const { return stub_ != id.stub_; }
@@ -89,7 +91,9 @@ public:
     Adesk::Boolean isWriteEnabled() const;
     Adesk::Boolean isReadEnabled() const;
     Adesk::Boolean isErased() const;
-    // Erases (true) or unerases (false) the object; it must be open for write.
+    // Erases (true) or unerases (false) the object; it must be open for write
+    // (eNotOpenForWrite), in a database (eNotInDatabase), and not erased
+    // already (eWasErased). The object stays in its database, marked.
     Acad::ErrorStatus erase(Adesk::Boolean erasing = true);
     // Ends one opening. An object in no database is disposed of.
     Acad::ErrorStatus close();

@@ -17,8 +17,9 @@ constexpr int RTREJ = -5003;
 
 // Asks the user to pick objects. With the mode ":$", pt1 points to two
 // prompts (const ACHAR* [2]): the one for adding objects and the one for
-// removing them. Returns RTNORM with a new set in ss, or RTCAN when the user
-// cancels (no set is made then).
+// removing them. Returns RTNORM with a new set in ss, RTCAN when the user
+// cancels and RTERROR when the user picked nothing (no set is made then).
+// The prompt is shown on the command line, on a line of its own.
 HOST_API int acedSSGet(const ACHAR* mode, const void* pt1, const void* pt2, const resbuf* filter, ads_name ss);
 HOST_API int acedSSLength(const ads_name ss, Adesk::Int32* length);
 HOST_API int acedSSName(const ads_name ss, Adesk::Int32 index, ads_name entity);
