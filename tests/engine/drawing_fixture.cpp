@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <sstream>
 #include <stdexcept>
 
@@ -183,6 +184,46 @@ AcDbObjectId DrawingTest::AddLayer(const std::wstring& name, bool frozen, bool l
     EXPECT_EQ(db_->addSymbolTableRecord(id, layer), Acad::eOk);
     layer->close();
     return id;
+}
+
+void DrawingTest::NewDrawing()
+{
+    TestHost::setWorkingDatabase(nullptr);
+    db_ = std::make_unique<AcDbDatabase>();
+    TestHost::setWorkingDatabase(db_.get());
+}
+
+double DrawingTest::TotalLength() const
+{
+    double total = 0.0;
+    for (const AcDbObjectId& id : LiveIds()) {
+        AcDbCurve* c = nullptr;
+        if (acdbOpenObject(c, id, AcDb::kForRead) != Acad::eOk)
+            continue;
+        double end = 0, length = 0;
+        c->getEndParam(end);
+        c->getDistAtParam(end, length);
+        total += length;
+        c->close();
+    }
+    return total;
+}
+
+std::vector<std::string> DrawingTest::ClassCounts() const
+{
+    std::map<std::string, int> counts;
+    for (const AcDbObjectId& id : LiveIds()) {
+        AcDbObject* o = nullptr;
+        if (acdbOpenAcDbObject(o, id, AcDb::kForRead) != Acad::eOk)
+            continue;
+        const std::wstring wide = o->isA()->name();
+        ++counts[std::string(wide.begin(), wide.end())];
+        o->close();
+    }
+    std::vector<std::string> out;
+    for (const auto& [name, n] : counts)
+        out.push_back(name + ":" + std::to_string(n));
+    return out;
 }
 
 std::vector<AcDbObjectId> DrawingTest::LiveIds() const

@@ -43,6 +43,13 @@ protected:
     // entity of model space: no part of those curves was lost.
     bool Covers(const std::vector<std::string>& shapes) const;
 
+    // Starts over on a new, empty drawing.
+    void NewDrawing();
+    // The summed length of the live curves of model space.
+    double TotalLength() const;
+    // Each live entity's class name with how often it occurs, e.g. "AcDbArc:2".
+    std::vector<std::string> ClassCounts() const;
+
     // Picks the ids and runs SelectObjects on a new engine state.
     void Select(CDivData& data, const std::vector<AcDbObjectId>& picks);
     // Selects and breaks on this thread (no engine thread, no 300 ms pause).

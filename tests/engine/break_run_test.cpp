@@ -1,0 +1,403 @@
+// Whole breaks on drawings: the pieces a user gets for every pair of curve
+// classes, the pending order, cancelling from another thread, two breaks in
+// one command run, and the faults of the host that must lose no geometry.
+#include <chrono>
+#include <functional>
+#include <random>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "drawing_fixture.h"
+#include "engine/entity_copies.h"
+#include "engine/result_codes.h"
+
+namespace {
+
+using P = AcGePoint3d;
+
+class BreakRunTest : public DrawingTest {
+protected:
+    void TearDown() override
+    {
+        AbortRequested = false;
+        DrawingTest::TearDown();
+    }
+    std::vector<AcDbObjectId> AddAll(const std::vector<std::string>& shapes)
+    {
+        std::vector<AcDbObjectId> ids;
+        for (const std::string& s : shapes)
+            ids.push_back(Add(s));
+        return ids;
+    }
+    // Locks that copying one entity takes (its own and its property record's).
+    int LocksPerCopy()
+    {
+        const AcDbObjectId probe = Add("LINE(100 100, 101 100)");
+        const int before = TestHost::locksTaken();
+        AcDbEntity* copy = nullptr;
+        MakeMemoryCopy(probe, copy);
+        delete copy;
+        const int n = TestHost::locksTaken() - before;
+        EraseOriginal(probe);
+        return n;
+    }
+    static void EraseOriginal(AcDbObjectId id)
+    {
+        AcDbObject* o = nullptr;
+        if (acdbOpenAcDbObject(o, id, AcDb::kForWrite) == Acad::eOk) {
+            o->erase();
+            o->close();
+        }
+    }
+};
+
+const std::vector<std::string> kCross = {"LINE(0 0, 10 0)", "LINE(5 -5, 5 5)"};
+
+TEST_F(BreakRunTest, TwoCrossingLinesGiveFourPiecesAndBothSourcesGo)
+{
+    const std::vector<AcDbObjectId> ids = AddAll(kCross);
+    Break(ids);
+    EXPECT_EQ(Drawing(), Sorted({"LINE(0 0, 5 0)", "LINE(5 0, 10 0)", "LINE(5 -5, 5 0)", "LINE(5 0, 5 5)"}));
+    EXPECT_TRUE(ids[0].isErased());
+    EXPECT_TRUE(ids[1].isErased());
+    EXPECT_TRUE(TestHost::messageBoxTexts().empty());
+}
+
+TEST_F(BreakRunTest, PiecesKeepTheSourcesPropertiesAndCurvesThatMeetNothingStay)
+{
+    const AcDbObjectId layer = AddLayer(L"Pipes");
+    const AcDbObjectId a = Add("LINE(0 0, 10 0)", layer);
+    const AcDbObjectId b = Add("LINE(5 -5, 5 5)");
+    const AcDbObjectId far = Add("CIRCLE(100 100, 3)");
+    {
+        AcDbEntity* e = nullptr;
+        ASSERT_EQ(acdbOpenObject(e, a, AcDb::kForWrite), Acad::eOk);
+        e->setColorIndex(5);
+        e->setLineWeight(AcDb::kLnWt035);
+        e->setLinetypeScale(3.0);
+        e->close();
+    }
+    Break({a, b, far});
+    EXPECT_FALSE(far.isErased());
+    int fromA = 0;
+    for (const AcDbObjectId& id : LiveIds()) {
+        AcDbEntity* e = nullptr;
+        ASSERT_EQ(acdbOpenObject(e, id, AcDb::kForRead), Acad::eOk);
+        if (e->layerId() == layer) {
+            ++fromA;
+            EXPECT_EQ(e->colorIndex(), 5);
+            EXPECT_EQ(e->lineWeight(), AcDb::kLnWt035);
+            EXPECT_EQ(e->linetypeScale(), 3.0);
+        }
+        e->close();
+    }
+    EXPECT_EQ(fromA, 2);
+    EXPECT_EQ(LiveIds().size(), 5u);
+}
+
+TEST_F(BreakRunTest, ArcsAndCirclesLeadThePendingList)
+{
+    const std::vector<AcDbObjectId> ids =
+        AddAll({"LINE(0 0, 1 0)", "ARC(0 0, 1, 0, 90)", "CIRCLE(0 0, 1)", "SPLINE(0 0, 1 1, 2 0)"});
+    std::deque<AcDbObjectId> selection(ids.begin(), ids.end());
+    CopyMap copies;
+    CopySelection(selection, copies);
+    const PendingList pending = BuildPendingList(copies);
+    std::vector<AcDbObjectId> order;
+    for (const CopyRef& r : pending)
+        order.push_back(r.SourceId);
+    // line 5, arc 7, circle 9, spline 12 -> 9, 7, 5, 12
+    EXPECT_EQ(order, (std::vector<AcDbObjectId>{ids[2], ids[1], ids[0], ids[3]}));
+}
+
+TEST_F(BreakRunTest, SelectionsThatGiveNothingToBreak)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> shapes;
+    };
+    const Case cases[] = {
+        {"empty", {}},
+        {"non-planar only", {"SPLINE(0 0 0, 5 0 3, 5 5 0, 0 5 4)", "SPLINE(0 5 0, 5 0 3, 0 0 1, 5 5 4)"}},
+        {"crossing lines in different planes", {"LINE(0 0 0, 10 0 0)", "LINE(5 -5 1, 5 5 1)"}},
+        {"parallel lines", {"LINE(0 0, 10 0)", "LINE(0 0.5, 10 0.5)"}},
+    };
+    for (const Case& c : cases) {
+        NewDrawing();
+        const std::vector<AcDbObjectId> ids = AddAll(c.shapes);
+        const std::vector<std::string> before = Drawing();
+        CDivData data;
+        Select(data, ids);
+        EXPECT_EQ(data.BreakAll(), ResultOk) << c.name;
+        EXPECT_TRUE(data.Selection.empty()) << c.name;
+        EXPECT_TRUE(data.EraseList.empty()) << c.name;
+        EXPECT_FALSE(data.Copies) << c.name;
+        EXPECT_EQ(Drawing(), before) << c.name;
+        EXPECT_EQ(LiveIds(), ids) << c.name;
+    }
+    EXPECT_TRUE(TestHost::messageBoxTexts().empty());
+}
+
+// Every class against every other. The "across" shapes lie along y = 0
+// over x in [-10, 10]; the "upright" ones stand near x = 1 and are met once
+// by each across shape, or twice when they are closed.
+TEST_F(BreakRunTest, EveryClassAgainstEveryOtherGivesThePiecesAUserExpects)
+{
+    struct Shape {
+        std::string text;
+        std::string pieceClass;
+        bool closed;
+    };
+    const Shape across[] = {
+        {"LINE(-10 0, 10 0)", "AcDbLine", false},
+        {"ARC(0 -100, 100, 80, 100)", "AcDbArc", false},
+        {"SPLINE(-10 0, 0 0.5, 10 0)", "AcDbSpline", false},
+        {"PLINE(-10 0, -5 0.3, 10 0)", "AcDbPolyline", false},
+        {"POLY2D(-10 0.2, 10 -0.2)", "AcDbPolyline", false},
+    };
+    const Shape upright[] = {
+        {"LINE(1 -10, 1 10)", "AcDbLine", false},
+        {"PLINE(1 -10, 1.5 0.7, 1 10)", "AcDbPolyline", false},
+        {"POLY2D(2 -10, 2 10)", "AcDbPolyline", false},
+        {"SPLINE(1 -10, 2 0, 1 10)", "AcDbSpline", false},
+        {"ARC(1 0, 3, 45, 315)", "AcDbArc", false},
+        {"CIRCLE(1 0, 3)", "AcDbArc", true},
+        {"CPLINE(-2 -3, 4 -3, 4 3, -2 3)", "AcDbPolyline", true},
+    };
+    for (const Shape& h : across) {
+        for (const Shape& v : upright) {
+            NewDrawing();
+            const double length = [&] {
+                AddAll({h.text, v.text});
+                return TotalLength();
+            }();
+            Break(LiveIds());
+            const std::string name = h.text + " x " + v.text;
+            const int crossings = v.closed ? 2 : 1;
+            std::map<std::string, int> expected;
+            expected[h.pieceClass] += crossings + 1;
+            expected[v.pieceClass] += 2;
+            std::vector<std::string> counts;
+            for (const auto& [cls, n] : expected)
+                counts.push_back(cls + ":" + std::to_string(n));
+            EXPECT_EQ(ClassCounts(), counts) << name;
+            EXPECT_NEAR(TotalLength(), length, 1e-6 * length) << name;
+            EXPECT_TRUE(Covers({h.text, v.text})) << name;
+        }
+    }
+    EXPECT_TRUE(TestHost::messageBoxTexts().empty());
+}
+
+TEST_F(BreakRunTest, ClosedCurvesAgainstEachOther)
+{
+    struct Case {
+        std::vector<std::string> shapes;
+        std::vector<std::string> counts;
+    };
+    const Case cases[] = {
+        {{"CIRCLE(0 0, 5)", "CIRCLE(6 0, 5)"}, {"AcDbArc:4"}},
+        {{"CPLINE(0 0, 10 0, 10 10, 0 10)", "CPLINE(5 5, 15 5, 15 15, 5 15)"}, {"AcDbPolyline:4"}},
+        {{"CIRCLE(0 0, 5)", "CPLINE(3 -10, 20 -10, 20 10, 3 10)"}, {"AcDbArc:2", "AcDbPolyline:2"}},
+        // Tangent: one point each, too few to cut a closed curve.
+        {{"CIRCLE(0 0, 5)", "CIRCLE(10 0, 5)"}, {"AcDbCircle:2"}},
+    };
+    for (const Case& c : cases) {
+        NewDrawing();
+        AddAll(c.shapes);
+        const double length = TotalLength();
+        Break(LiveIds());
+        EXPECT_EQ(ClassCounts(), c.counts) << c.shapes[0] << " x " << c.shapes[1];
+        EXPECT_NEAR(TotalLength(), length, 1e-6 * length);
+        EXPECT_TRUE(Covers(c.shapes));
+    }
+}
+
+TEST_F(BreakRunTest, CurvesInATiltedPlaneAreBrokenAndPutBackInIt)
+{
+    // Two crossing lines in the plane x + z = 10.
+    const std::vector<AcDbObjectId> ids = AddAll({"LINE(0 0 10, 10 0 0)", "LINE(5 -5 5, 5 5 5)"});
+    Break(ids);
+    EXPECT_EQ(Drawing(), Sorted({"LINE(0 0 10, 5 0 5)", "LINE(5 0 5, 10 0 0)", "LINE(5 -5 5, 5 0 5)",
+                                 "LINE(5 0 5, 5 5 5)"}));
+}
+
+// The engine thread, cancelled from another thread while the second of three
+// groups (three planes, two crossing lines in each) is being broken.
+TEST_F(BreakRunTest, ACancelDuringTheSecondGroupKeepsTheFirstGroupsPiecesAndErasesNothing)
+{
+    const int perCopy = LocksPerCopy();
+    const std::vector<std::string> shapes = {"LINE(0 0 0, 10 0 0)",   "LINE(5 -5 0, 5 5 0)",
+                                             "LINE(0 0 10, 10 0 10)", "LINE(5 -5 10, 5 5 10)",
+                                             "LINE(0 0 20, 10 0 20)", "LINE(5 -5 20, 5 5 20)"};
+    const std::vector<AcDbObjectId> ids = AddAll(shapes);
+    CDivData data;
+    Select(data, ids);
+    // Slow curve operations keep the second group busy long after the first
+    // group's four pieces have been appended (one lock each).
+    TestHost::setCurveOperationDelay(std::chrono::microseconds(500));
+    const int afterFirstGroup = TestHost::locksTaken() + 6 * perCopy + 4;
+    data.InProgress = true;
+    StartEngineThread();
+    std::thread canceller([afterFirstGroup] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (TestHost::locksTaken() < afterFirstGroup && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        AbortRequested = true;
+    });
+    data.EngineThread->join();
+    canceller.join();
+    TestHost::setCurveOperationDelay(std::chrono::microseconds(0));
+
+    EXPECT_FALSE(data.InProgress);
+    EXPECT_TRUE(data.Selection.empty());
+    EXPECT_TRUE(data.EraseList.empty());
+    EXPECT_FALSE(data.Copies);
+    std::vector<std::string> expected = shapes;
+    for (const char* piece : {"LINE(0 0, 5 0)", "LINE(5 0, 10 0)", "LINE(5 -5, 5 0)", "LINE(5 0, 5 5)"})
+        expected.push_back(piece);
+    EXPECT_EQ(Drawing(), Sorted(expected));
+    for (const AcDbObjectId& id : ids)
+        EXPECT_FALSE(id.isErased());
+}
+
+TEST_F(BreakRunTest, TwoBreaksInOneCommandRun)
+{
+    CDivData data;
+    Select(data, AddAll(kCross));
+    data.InProgress = true;
+    StartEngineThread();
+    data.EngineThread->join();
+    EXPECT_FALSE(data.InProgress);
+    EXPECT_TRUE(data.EraseList.empty());
+    EXPECT_EQ(LiveIds().size(), 4u);
+
+    Select(data, AddAll({"CIRCLE(50 0, 5)", "LINE(40 0, 60 0)"}));
+    ASSERT_EQ(data.Selection.size(), 2u);
+    data.InProgress = true;
+    StartEngineThread();
+    data.EngineThread->join();
+    EXPECT_FALSE(data.InProgress);
+    EXPECT_EQ(ClassCounts(), (std::vector<std::string>{"AcDbArc:2", "AcDbLine:7"}));
+}
+
+// Faults of the host during a break of two crossing lines: each gives its
+// notice (if any), and the drawing still holds every stretch of both lines.
+TEST_F(BreakRunTest, HostFaultsGiveTheirNoticesAndLoseNoGeometry)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const std::vector<AcDbObjectId>&, AcDbObjectId modelSpace, int perCopy)> fault;
+        std::vector<std::wstring> notices;
+        std::size_t live;
+    };
+    const Case cases[] = {
+        {"lock refused while copying", [](auto&, AcDbObjectId, int) { TestHost::refuseLocks(1); }, {}, 2},
+        {"source not opened",
+         [](auto& ids, AcDbObjectId, int) { TestHost::failOpen(ids[0]); },
+         {L"Error 702-00", L"PointerObject error #1133"},
+         2},
+        {"lock refused while appending",
+         [](auto&, AcDbObjectId, int perCopy) { TestHost::refuseLocks(1, 2 * perCopy); }, {}, 5},
+        {"block not opened", [](auto&, AcDbObjectId ms, int) { TestHost::failOpen(ms); },
+         {L"Error 402-36", L"Error 402-36", L"Error 402-36", L"Error 402-36"}, 2},
+        {"block not upgraded", [](auto&, AcDbObjectId ms, int) { TestHost::failUpgradeOpen(ms); },
+         {L"Error 401-02", L"Error 401-02", L"Error 401-02", L"Error 401-02"}, 2},
+        {"append refused", [](auto&, AcDbObjectId, int) { TestHost::refuseAppends(1); }, {L"Error 400-0011"}, 4},
+        {"source not upgraded for erasing", [](auto& ids, AcDbObjectId, int) { TestHost::failUpgradeOpen(ids[0]); },
+         {L"Error 401-01"}, 5},
+        {"erase refused", [](auto& ids, AcDbObjectId, int) { TestHost::refuseErase(ids[1]); },
+         {L"Error 400-0014"}, 5},
+        {"lock refused while erasing",
+         [](auto&, AcDbObjectId, int perCopy) { TestHost::refuseLocks(1, 2 * perCopy + 4); }, {}, 5},
+    };
+    for (const Case& c : cases) {
+        NewDrawing();
+        TestHost::clearFaults();
+        TestHost::clearMessageBoxes();
+        const int perCopy = LocksPerCopy();
+        const std::vector<AcDbObjectId> ids = AddAll(kCross);
+        CDivData data;
+        Select(data, ids);
+        c.fault(ids, db_->modelSpaceId(), perCopy);
+        data.BreakAll();
+        TestHost::clearFaults();
+        std::vector<std::wstring> notices = TestHost::messageBoxTexts();
+        // The open failure's notice carries a text of its own after the code.
+        for (std::wstring& n : notices)
+            if (n.rfind(L"Error 702-00", 0) == 0)
+                n = L"Error 702-00";
+        EXPECT_EQ(notices, c.notices) << c.name;
+        EXPECT_TRUE(Covers(kCross)) << c.name;
+        EXPECT_EQ(LiveIds().size(), c.live) << c.name;
+    }
+}
+
+// A source one of whose pieces could not be appended is not erased: erasing
+// it would lose the stretch that the missing piece covers.
+TEST_F(BreakRunTest, ASourceWhosePieceWasNotAppendedStays)
+{
+    const std::vector<AcDbObjectId> ids = AddAll(kCross);
+    CDivData data;
+    Select(data, ids);
+    TestHost::refuseAppends(1, 1); // the second piece of the first line
+    data.BreakAll();
+    EXPECT_EQ(TestHost::messageBoxTexts(), std::vector<std::wstring>{L"Error 400-0011"});
+    EXPECT_FALSE(ids[0].isErased());
+    EXPECT_TRUE(ids[1].isErased());
+    EXPECT_TRUE(Covers(kCross));
+}
+
+// Random segments, checked against a brute-force count of their crossings.
+TEST_F(BreakRunTest, RandomSegmentsGiveAsManyPiecesAsTheirCrossingsMake)
+{
+    std::mt19937_64 rng(2024);
+    std::uniform_real_distribution<double> coord(0.0, 150.0);
+    std::uniform_real_distribution<double> angle(0.0, 2 * M_PI);
+    struct Seg {
+        double x0, y0, x1, y1;
+    };
+    std::vector<Seg> segs(600);
+    std::vector<AcDbObjectId> ids;
+    for (Seg& s : segs) {
+        s.x0 = coord(rng);
+        s.y0 = coord(rng);
+        const double a = angle(rng);
+        s.x1 = s.x0 + 20 * std::cos(a);
+        s.y1 = s.y0 + 20 * std::sin(a);
+        AcDbLine* line = new AcDbLine(P(s.x0, s.y0, 0), P(s.x1, s.y1, 0));
+        AcDbBlockTableRecord* ms = nullptr;
+        ASSERT_EQ(acdbOpenObject(ms, db_->modelSpaceId(), AcDb::kForWrite), Acad::eOk);
+        AcDbObjectId id;
+        ms->appendAcDbEntity(id, line);
+        line->close();
+        ms->close();
+        ids.push_back(id);
+    }
+    auto cross = [](double ax, double ay, double bx, double by, double cx, double cy) {
+        return (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
+    };
+    std::size_t expected = 0;
+    for (std::size_t i = 0; i < segs.size(); ++i) {
+        int k = 0;
+        for (std::size_t j = 0; j < segs.size(); ++j) {
+            if (i == j)
+                continue;
+            const Seg& a = segs[i];
+            const Seg& b = segs[j];
+            const double d1 = cross(a.x0, a.y0, a.x1, a.y1, b.x0, b.y0);
+            const double d2 = cross(a.x0, a.y0, a.x1, a.y1, b.x1, b.y1);
+            const double d3 = cross(b.x0, b.y0, b.x1, b.y1, a.x0, a.y0);
+            const double d4 = cross(b.x0, b.y0, b.x1, b.y1, a.x1, a.y1);
+            if (((d1 > 0) != (d2 > 0)) && ((d3 > 0) != (d4 > 0)))
+                ++k;
+        }
+        expected += static_cast<std::size_t>(k) + 1;
+    }
+    Break(ids);
+    EXPECT_GT(expected, segs.size() * 2);
+    EXPECT_EQ(LiveIds().size(), expected);
+    EXPECT_TRUE(TestHost::messageBoxTexts().empty());
+}
+
+} // namespace
