@@ -8,7 +8,8 @@ function(corvane_target_defaults target)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
   if(WIN32)
-    target_compile_definitions(${target} PRIVATE UNICODE _UNICODE _WIN32_WINNT=0x0601 WINVER=0x0601 NOMINMAX)
+    # _USE_MATH_DEFINES: mingw's <cmath> gives M_PI only with it in strict C++ mode.
+    target_compile_definitions(${target} PRIVATE UNICODE _UNICODE _WIN32_WINNT=0x0601 WINVER=0x0601 NOMINMAX _USE_MATH_DEFINES)
   endif()
 endfunction()
 
