@@ -1,0 +1,242 @@
+// AcDbCircle: a whole circle about its normal; its parameter is the angle
+// from the X axis of its own coordinate system, 0 to 2 pi. Its pieces are arcs.
+#include <cmath>
+
+#include "entities/circular.h"
+#include "entities/intersect_with.h"
+#include "host/tolerances.h"
+
+using hostcurve::CircleGeom;
+using hostcurve::kTwoPi;
+using hostcurve::pauseForTest;
+
+HOST_RX_DEFINE_MEMBERS(AcDbCircle, AcDbCurve)
+
+AcDbCircle::AcDbCircle() = default;
+AcDbCircle::AcDbCircle(const AcGePoint3d& center, const AcGeVector3d& normal, double radius)
+    : center_(center), normal_(normal), radius_(radius)
+{
+    AcGeVector3d unit;
+    if (hostcurve::unitNormal(normal, unit))
+        normal_ = unit;
+}
+AcDbCircle::~AcDbCircle() = default;
+
+AcGePoint3d AcDbCircle::center() const { assertReadEnabled(); return center_; }
+double AcDbCircle::radius() const { assertReadEnabled(); return radius_; }
+AcGeVector3d AcDbCircle::normal() const { assertReadEnabled(); return normal_; }
+double AcDbCircle::thickness() const { assertReadEnabled(); return thickness_; }
+
+Acad::ErrorStatus AcDbCircle::setCenter(const AcGePoint3d& center)
+{
+    const Acad::ErrorStatus es = assertWriteEnabled();
+    if (es != Acad::eOk)
+        return es;
+    if (!hostcurve::finite(center))
+        return Acad::eInvalidInput;
+    center_ = center;
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbCircle::setRadius(double radius)
+{
+    const Acad::ErrorStatus es = assertWriteEnabled();
+    if (es != Acad::eOk)
+        return es;
+    if (!(radius > 0.0) || !std::isfinite(radius))
+        return Acad::eInvalidInput;
+    radius_ = radius;
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbCircle::setNormal(const AcGeVector3d& normal)
+{
+    const Acad::ErrorStatus es = assertWriteEnabled();
+    if (es != Acad::eOk)
+        return es;
+    AcGeVector3d unit;
+    if (!hostcurve::unitNormal(normal, unit))
+        return Acad::eInvalidInput;
+    normal_ = unit;
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbCircle::setThickness(double thickness)
+{
+    const Acad::ErrorStatus es = assertWriteEnabled();
+    if (es != Acad::eOk)
+        return es;
+    if (!std::isfinite(thickness))
+        return Acad::eInvalidInput;
+    thickness_ = thickness;
+    return Acad::eOk;
+}
+
+namespace {
+
+bool clampParam(double& t)
+{
+    const double slack = kTwoPi * HostTol::kParamRangeRelative;
+    if (!(t >= -slack && t <= kTwoPi + slack))
+        return false;
+    t = std::clamp(t, 0.0, kTwoPi);
+    return true;
+}
+
+} // namespace
+
+Adesk::Boolean AcDbCircle::isClosed() const
+{
+    pauseForTest();
+    assertReadEnabled();
+    return true;
+}
+
+Adesk::Boolean AcDbCircle::isPeriodic() const
+{
+    pauseForTest();
+    assertReadEnabled();
+    return true;
+}
+
+Acad::ErrorStatus AcDbCircle::getStartParam(double& param) const
+{
+    pauseForTest();
+    assertReadEnabled();
+    param = 0.0;
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbCircle::getEndParam(double& param) const
+{
+    pauseForTest();
+    assertReadEnabled();
+    param = kTwoPi;
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbCircle::getPointAtParam(double param, AcGePoint3d& point) const
+{
+    pauseForTest();
+    assertReadEnabled();
+    CircleGeom g;
+    if (!g.set(center_, normal_, radius_) || !clampParam(param))
+        return Acad::eInvalidInput;
+    // The closing point is the start point, exactly.
+    point = g.pointAt(param == kTwoPi ? 0.0 : param);
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbCircle::getParamAtPoint(const AcGePoint3d& point, double& param) const
+{
+    pauseForTest();
+    assertReadEnabled();
+    CircleGeom g;
+    if (!hostcurve::finite(point) || !g.set(center_, normal_, radius_))
+        return Acad::eInvalidInput;
+    const double tol = HostTol::kOnCurveSlack *
+                       hostcurve::pointTolerance(std::max(hostcurve::magnitude(point), hostcurve::magnitude(center_) + radius_));
+    if (point.distanceTo(g.pointAt(0.0)) <= tol) {
+        param = 0.0;
+        return Acad::eOk;
+    }
+    double off = 0.0;
+    const double a = g.angleOf(point, off);
+    if (off > tol)
+        return Acad::ePointNotOnEntity;
+    param = a;
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbCircle::getDistAtParam(double param, double& dist) const
+{
+    pauseForTest();
+    assertReadEnabled();
+    CircleGeom g;
+    if (!g.set(center_, normal_, radius_) || !clampParam(param))
+        return Acad::eInvalidInput;
+    dist = radius_ * param;
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbCircle::getParamAtDist(double dist, double& param) const
+{
+    pauseForTest();
+    assertReadEnabled();
+    CircleGeom g;
+    if (!g.set(center_, normal_, radius_) || !(radius_ > 0.0))
+        return Acad::eInvalidInput;
+    double t = dist / radius_;
+    if (!clampParam(t))
+        return Acad::eInvalidInput;
+    param = t;
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbCircle::getSplitCurves(const AcGeDoubleArray& params, AcDbVoidPtrArray& curveSegments) const
+{
+    pauseForTest();
+    assertReadEnabled();
+    CircleGeom g;
+    if (!g.set(center_, normal_, radius_))
+        return Acad::eInvalidInput;
+    for (double p : params)
+        if (!std::isfinite(p))
+            return Acad::eInvalidInput;
+    const double tol = hostcurve::pointTolerance(hostcurve::magnitude(center_) + radius_);
+    auto at = [&](double t) { return g.pointAt(t); };
+    const std::vector<double> cuts = hostcurve::cutParams(params, 0.0, kTwoPi, /*closed=*/true, tol, at);
+    if (cuts.empty())
+        return Acad::eInvalidInput;
+    // k cuts give k arcs, the last across the closing point; one cut gives
+    // the whole turn opened there.
+    const size_t k = cuts.size();
+    for (size_t i = 0; i < k; ++i) {
+        const double from = cuts[i];
+        const double to = i + 1 < k ? cuts[i + 1] : cuts[0] + kTwoPi;
+        auto* piece = new AcDbArc(center_, g.normal, radius_, from, to);
+        piece->setThickness(thickness_);
+        piece->copyEntityPropertiesFrom(*this);
+        curveSegments.append(piece);
+    }
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbCircle::getPlane(AcGePlane& plane, AcDb::Planarity& planarity) const
+{
+    pauseForTest();
+    assertReadEnabled();
+    CircleGeom g;
+    if (!g.set(center_, normal_, radius_))
+        return Acad::eInvalidInput;
+    plane.set(center_, g.normal);
+    planarity = AcDb::kPlanar;
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbCircle::transformBy(const AcGeMatrix3d& xform)
+{
+    pauseForTest();
+    const Acad::ErrorStatus es = assertWriteEnabled();
+    if (es != Acad::eOk)
+        return es;
+    CircleGeom g;
+    if (!g.set(center_, normal_, radius_))
+        return Acad::eInvalidInput;
+    bool mirrored = false;
+    if (!hostcurve::transformCircle(g, xform, mirrored))
+        return Acad::eNotApplicable;
+    center_ = g.center;
+    normal_ = g.normal;
+    radius_ = g.radius;
+    thickness_ *= xform.scale();
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbCircle::intersectWith(const AcDbEntity* other, AcDb::Intersect intType, AcGePoint3dArray& points,
+                                            Adesk::GsMarker, Adesk::GsMarker) const
+{
+    pauseForTest();
+    assertReadEnabled();
+    return hostcurve::intersectWith(this, other, intType, points);
+}

@@ -1,0 +1,287 @@
+// Shared parts of the five curve classes: the slow-down hook, coordinate
+// systems, tolerances, shapes and the projection of each class into a frame.
+#include "entities/curve_support.h"
+
+#include <cmath>
+#include <thread>
+
+#include "entities/spline_data.h"
+#include "host/test_host.h"
+#include "host/tolerances.h"
+
+namespace hostcurve {
+
+using hostgeom::Element;
+using hostgeom::H3;
+using hostgeom::Path;
+
+void pauseForTest()
+{
+    const std::chrono::microseconds delay = TestHost::curveOperationDelay();
+    if (delay.count() > 0)
+        std::this_thread::sleep_for(delay);
+}
+
+void ocsAxes(const AcGeVector3d& n, AcGeVector3d& xAxis, AcGeVector3d& yAxis)
+{
+    xAxis = n.perpVector();
+    yAxis = n.crossProduct(xAxis);
+    // Already unit for a unit normal; normalising again only loses the
+    // exact world axes.
+    if (!(n.x == 0.0 && n.y == 0.0))
+        yAxis.normalize();
+}
+
+bool unitNormal(const AcGeVector3d& normal, AcGeVector3d& unit)
+{
+    if (!finite(normal))
+        return false;
+    const double len = normal.length();
+    if (!(len > 0.0))
+        return false;
+    unit = len == 1.0 ? normal : normal / len;
+    return true;
+}
+
+double pointTolerance(double mag) { return hostgeom::pointTolerance(AcGeContext::gTol.equalPoint(), mag); }
+
+Frame Frame::of(const AcGePoint3d& pointOnPlane, const AcGeVector3d& n)
+{
+    Frame f;
+    f.n = n;
+    ocsAxes(n, f.u, f.v);
+    f.origin = AcGePoint3d::kOrigin + n * pointOnPlane.asVector().dotProduct(n);
+    return f;
+}
+
+namespace {
+
+void addPolylinePoints(const AcDbPolyline* pl, std::vector<AcGePoint3d>& out)
+{
+    for (unsigned int i = 0; i < pl->numVerts(); ++i) {
+        AcGePoint3d p;
+        pl->getPointAt(i, p);
+        out.push_back(p);
+    }
+}
+
+bool finiteAll(const std::vector<AcGePoint3d>& ps)
+{
+    for (const AcGePoint3d& p : ps)
+        if (!finite(p))
+            return false;
+    return true;
+}
+
+double magnitudeOf(const std::vector<AcGePoint3d>& ps)
+{
+    double m = 0.0;
+    for (const AcGePoint3d& p : ps)
+        m = std::max(m, magnitude(p));
+    return m;
+}
+
+} // namespace
+
+bool shapeOf(const AcDbCurve* curve, CurveShape& s)
+{
+    s.planePoints.clear();
+    AcRxClass* cls = curve->isA();
+    if (cls == AcDbLine::desc()) {
+        const auto* l = static_cast<const AcDbLine*>(curve);
+        s.kind = CurveShape::kStraight;
+        s.lineStart = l->startPoint();
+        s.lineEnd = l->endPoint();
+        s.planePoints = {s.lineStart, s.lineEnd};
+    } else if (cls == AcDbArc::desc() || cls == AcDbCircle::desc()) {
+        AcGePoint3d c;
+        AcGeVector3d n;
+        double r;
+        if (cls == AcDbArc::desc()) {
+            const auto* a = static_cast<const AcDbArc*>(curve);
+            c = a->center();
+            n = a->normal();
+            r = a->radius();
+        } else {
+            const auto* a = static_cast<const AcDbCircle*>(curve);
+            c = a->center();
+            n = a->normal();
+            r = a->radius();
+        }
+        if (!unitNormal(n, s.normal) || !finite(c) || !std::isfinite(r))
+            return false;
+        s.kind = CurveShape::kPlanar;
+        s.pointOnPlane = c;
+        AcGeVector3d x, y;
+        ocsAxes(s.normal, x, y);
+        s.planePoints = {c + x * r, c + y * r, c - x * r, c - y * r};
+    } else if (curve->isKindOf(AcDbPolyline::desc())) {
+        const auto* pl = static_cast<const AcDbPolyline*>(curve);
+        if (!unitNormal(pl->normal(), s.normal) || !std::isfinite(pl->elevation()))
+            return false;
+        s.kind = CurveShape::kPlanar;
+        s.pointOnPlane = AcGePoint3d::kOrigin + s.normal * pl->elevation();
+        addPolylinePoints(pl, s.planePoints);
+        for (unsigned int i = 0; i < pl->numVerts(); ++i) {
+            double b = 0.0;
+            pl->getBulgeAt(i, b);
+            if (!std::isfinite(b))
+                return false;
+        }
+    } else if (cls == AcDbSpline::desc()) {
+        const auto* sp = static_cast<const AcDbSpline*>(curve);
+        const AcDbSpline::Data& d = sp->data();
+        if (d.null)
+            return false;
+        for (int i = 0; i < d.curve.numControlPoints(); ++i)
+            s.planePoints.push_back(d.curve.controlPoint(i));
+        switch (d.planarity) {
+        case AcDb::kPlanar:
+            s.kind = CurveShape::kPlanar;
+            break;
+        case AcDb::kLinear:
+            s.kind = CurveShape::kStraight;
+            break;
+        default:
+            s.kind = CurveShape::kNonPlanar;
+        }
+        s.pointOnPlane = d.planeOrigin;
+        s.normal = d.planeNormal;
+        s.lineStart = d.lineStart;
+        s.lineEnd = d.lineEnd;
+    } else {
+        return false;
+    }
+    if (!finiteAll(s.planePoints))
+        return false;
+    s.magnitude = magnitudeOf(s.planePoints);
+    return true;
+}
+
+bool pathOf(const AcDbCurve* curve, const Frame& f, Path& path)
+{
+    path = Path();
+    AcRxClass* cls = curve->isA();
+    if (cls == AcDbLine::desc()) {
+        const auto* l = static_cast<const AcDbLine*>(curve);
+        path.add(hostgeom::makeSegment(f.to2d(l->startPoint()), f.to2d(l->endPoint())));
+        return true;
+    }
+    if (cls == AcDbArc::desc() || cls == AcDbCircle::desc()) {
+        AcGePoint3d c;
+        AcGeVector3d n;
+        double r, start, sweep;
+        const bool full = cls == AcDbCircle::desc();
+        if (full) {
+            const auto* a = static_cast<const AcDbCircle*>(curve);
+            c = a->center();
+            n = a->normal();
+            r = a->radius();
+            start = 0.0;
+            sweep = 2.0 * 3.14159265358979323846;
+        } else {
+            const auto* a = static_cast<const AcDbArc*>(curve);
+            c = a->center();
+            n = a->normal();
+            r = a->radius();
+            double s0 = 0.0, s1 = 0.0;
+            a->getStartParam(s0);
+            a->getEndParam(s1);
+            start = s0;
+            sweep = s1 - s0;
+        }
+        AcGeVector3d un, x, y;
+        unitNormal(n, un);
+        ocsAxes(un, x, y);
+        // The start direction in the frame; the sweep turns the other way
+        // when the curve's normal opposes the frame's.
+        const AcGeVector3d dir = x * std::cos(start) + y * std::sin(start);
+        const double a0 = std::atan2(dir.dotProduct(f.v), dir.dotProduct(f.u));
+        const double orient = un.dotProduct(f.n) >= 0.0 ? 1.0 : -1.0;
+        Element e = hostgeom::makeArc(f.to2d(c), r, a0, orient * sweep, full);
+        AcGePoint3d p0, p1;
+        curve->getStartPoint(p0);
+        curve->getEndPoint(p1);
+        e.a = f.to2d(p0);
+        e.b = full ? e.a : f.to2d(p1);
+        e.box.add(e.a);
+        e.box.add(e.b);
+        path.add(std::move(e));
+        return true;
+    }
+    if (curve->isKindOf(AcDbPolyline::desc())) {
+        const auto* pl = static_cast<const AcDbPolyline*>(curve);
+        const unsigned int n = pl->numVerts();
+        AcGeVector3d un;
+        unitNormal(pl->normal(), un);
+        const double orient = un.dotProduct(f.n) >= 0.0 ? 1.0 : -1.0;
+        const unsigned int segs = n == 0 ? 0 : (pl->isClosed() ? n : n - 1);
+        for (unsigned int i = 0; i < segs; ++i) {
+            AcGePoint3d p0, p1;
+            pl->getPointAt(i, p0);
+            pl->getPointAt((i + 1) % n, p1);
+            double bulge = 0.0;
+            pl->getBulgeAt(i, bulge);
+            const V2 a = f.to2d(p0), b = f.to2d(p1);
+            if (hostgeom::sameExactly(a, b))
+                continue; // a repeated vertex has no length
+            path.add(hostgeom::makeBulgeSegment(a, b, orient * bulge));
+        }
+        path.closed = pl->isClosed();
+        if (path.elements.empty() && n > 0) {
+            // A polyline that is one point still meets what passes through it.
+            AcGePoint3d p;
+            pl->getPointAt(0, p);
+            path.add(hostgeom::makeSegment(f.to2d(p), f.to2d(p)));
+        }
+        return true;
+    }
+    if (cls == AcDbSpline::desc()) {
+        const AcDbSpline::Data& d = static_cast<const AcDbSpline*>(curve)->data();
+        if (d.null)
+            return false;
+        for (const hostgeom::BezierSpan& span : d.bezier) {
+            std::vector<H3> cp;
+            cp.reserve(span.cp.size());
+            for (const hostgeom::H4& h : span.cp) {
+                const V2 q = f.to2d(AcGePoint3d(h.x / h.w, h.y / h.w, h.z / h.w));
+                cp.push_back(H3{q.x * h.w, q.y * h.w, h.w});
+            }
+            path.add(hostgeom::makeBezier(std::move(cp)));
+        }
+        // The ends of the curve exactly as the spline reports them.
+        if (!path.elements.empty()) {
+            path.elements.front().a = f.to2d(d.startPoint);
+            path.elements.back().b = f.to2d(d.endPoint);
+        }
+        path.closed = d.closedGeometry;
+        return true;
+    }
+    return false;
+}
+
+double distanceToPath(const Path& path, V2 p)
+{
+    double best = INFINITY;
+    for (const Element& e : path.elements)
+        best = std::min(best, hostgeom::project(e, p).distance);
+    return best;
+}
+
+int classRank(const AcDbEntity* e)
+{
+    AcRxClass* cls = e->isA();
+    if (cls == AcDbLine::desc())
+        return 0;
+    if (cls == AcDbArc::desc())
+        return 1;
+    if (cls == AcDbCircle::desc())
+        return 2;
+    if (e->isKindOf(AcDbPolyline::desc()))
+        return 3;
+    if (cls == AcDbSpline::desc())
+        return 4;
+    return -1;
+}
+
+} // namespace hostcurve

@@ -1,0 +1,94 @@
+// What the five curve classes share: the test host's slow-down hook, finite
+// checks, entity coordinate systems (the arbitrary-axis rule), the plane
+// frame in which two curves are intersected, and the projection of each
+// curve class into a frame as a path of the kernel.
+//
+// Not here: the curves' own parameters and pieces (one file per class) and
+// the intersection dispatch (intersect_with.cpp).
+#pragma once
+
+#include <vector>
+
+#include "geometry/path.h"
+#include "host/db_curves.h"
+
+namespace hostcurve {
+
+using hostgeom::V2;
+
+// Every curve operation calls this first: it sleeps for the test host's
+// curve operation delay when one is set, and costs one atomic read otherwise.
+void pauseForTest();
+
+inline bool finite(const AcGePoint3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+inline bool finite(const AcGeVector3d& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+inline double magnitude(const AcGePoint3d& p) { return std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)}); }
+
+// The entity coordinate system of a normal: its X and Y axes by the
+// arbitrary-axis rule (the normal (0, 0, 1) gives the world axes exactly).
+void ocsAxes(const AcGeVector3d& unitNormal, AcGeVector3d& xAxis, AcGeVector3d& yAxis);
+// The unit normal, or false for a zero or non-finite one.
+bool unitNormal(const AcGeVector3d& normal, AcGeVector3d& unit);
+
+// The point tolerance around the given coordinates (absolute gTol, growing
+// with the magnitude where the absolute value drops below double resolution).
+double pointTolerance(double magnitude);
+
+// A plane's 2D coordinates. The origin is the plane's point nearest the world
+// origin, so that a plane of world Z maps (x, y, z) to (x, y) and back exactly.
+struct Frame {
+    AcGePoint3d origin;
+    AcGeVector3d u, v, n;
+
+    static Frame of(const AcGePoint3d& pointOnPlane, const AcGeVector3d& unitNormal);
+    V2 to2d(const AcGePoint3d& p) const
+    {
+        const AcGeVector3d d = p - origin;
+        return {d.dotProduct(u), d.dotProduct(v)};
+    }
+    double height(const AcGePoint3d& p) const { return (p - origin).dotProduct(n); }
+    AcGePoint3d to3d(V2 p) const { return origin + u * p.x + v * p.y; }
+};
+
+// The geometry of one curve as the kernel sees it.
+struct CurveShape {
+    enum Kind { kStraight, kPlanar, kNonPlanar };
+    Kind kind = kPlanar;
+    AcGePoint3d pointOnPlane;  // planar: a point of the plane
+    AcGeVector3d normal;       // planar: the unit normal
+    AcGePoint3d lineStart, lineEnd; // straight: the ends
+    // Points that must lie in a plane for the curve to lie in it.
+    std::vector<AcGePoint3d> planePoints;
+    double magnitude = 0.0;
+};
+
+// The shape of one of the five curve classes; false when its data are not
+// finite or it is not a curve (a null spline).
+bool shapeOf(const AcDbCurve* curve, CurveShape& shape);
+// The curve as a path in the frame; false for a class the kernel lacks.
+bool pathOf(const AcDbCurve* curve, const Frame& frame, hostgeom::Path& path);
+
+// Distance from a 2D point to a path.
+double distanceToPath(const hostgeom::Path& path, V2 p);
+
+inline AcGeTol tolOf(double equalPoint)
+{
+    AcGeTol t = AcGeContext::gTol;
+    t.setEqualPoint(equalPoint);
+    return t;
+}
+
+// The ascending parameters at which a curve is cut: params inside the
+// range, repeats (points within the point tolerance) dropped. For a closed
+// curve a parameter at the end counts as the start.
+template <typename PointAt>
+std::vector<double> cutParams(const AcGeDoubleArray& params, double start, double end, bool closed,
+                              double tol, PointAt pointAt);
+
+// Rank of a class in the canonical order of intersection operands, -1 for
+// a class the kernel does not intersect.
+int classRank(const AcDbEntity* e);
+
+} // namespace hostcurve
+
+#include "entities/curve_support_inl.h"

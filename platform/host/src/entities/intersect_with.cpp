@@ -1,0 +1,285 @@
+// Intersections of any two of the five curve classes. The operands are put
+// in one canonical order (class rank, then their defining coordinates) so
+// that both directions of a pair compute the same thing. Coplanar curves are
+// intersected in the 2D coordinates of their plane; where two curves share
+// an end point exactly, that exact 3D point is output. Curves in different
+// planes meet only on the line where their planes cross (or where a
+// straight curve pierces the other's plane).
+//
+// Not done: curves that do not lie in a plane (a twisted spline) give
+// eNonPlanarEntity rather than points.
+#include "entities/intersect_with.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "entities/curve_support.h"
+#include "entities/spline_data.h"
+
+namespace hostcurve {
+
+using hostgeom::Hit;
+using hostgeom::Path;
+
+namespace {
+
+// Lexicographic comparison of the defining data of two curves of one class.
+bool lineLess(const AcDbLine* a, const AcDbLine* b)
+{
+    const AcGePoint3d as = a->startPoint(), ae = a->endPoint(), bs = b->startPoint(), be = b->endPoint();
+    const double ka[6] = {as.x, as.y, as.z, ae.x, ae.y, ae.z};
+    const double kb[6] = {bs.x, bs.y, bs.z, be.x, be.y, be.z};
+    return std::lexicographical_compare(ka, ka + 6, kb, kb + 6);
+}
+
+void keyOf(const AcDbCurve* c, std::vector<double>& key)
+{
+    key.clear();
+    CurveShape s;
+    shapeOf(c, s);
+    for (const AcGePoint3d& p : s.planePoints) {
+        key.push_back(p.x);
+        key.push_back(p.y);
+        key.push_back(p.z);
+    }
+    double t0 = 0.0, t1 = 0.0;
+    c->getStartParam(t0);
+    c->getEndParam(t1);
+    key.push_back(t0);
+    key.push_back(t1);
+    if (c->isKindOf(AcDbPolyline::desc())) {
+        const auto* pl = static_cast<const AcDbPolyline*>(c);
+        for (unsigned int i = 0; i < pl->numVerts(); ++i) {
+            double b = 0.0;
+            pl->getBulgeAt(i, b);
+            key.push_back(b);
+        }
+    }
+}
+
+// True when b should be the first operand instead of a.
+bool swapOperands(const AcDbCurve* a, const AcDbCurve* b)
+{
+    const int ra = classRank(a), rb = classRank(b);
+    if (ra != rb)
+        return rb < ra;
+    if (ra == 0)
+        return lineLess(static_cast<const AcDbLine*>(b), static_cast<const AcDbLine*>(a));
+    std::vector<double> ka, kb;
+    keyOf(a, ka);
+    keyOf(b, kb);
+    return std::lexicographical_compare(kb.begin(), kb.end(), ka.begin(), ka.end());
+}
+
+// Replaces a point within tol of an end of either curve by that exact end.
+struct EndSnapper {
+    AcGePoint3d ends[4];
+    int count = 0;
+    void addCurve(const AcDbCurve* c)
+    {
+        if (c->isA() == AcDbCircle::desc())
+            return; // no ends
+        AcGePoint3d p;
+        if (c->getStartPoint(p) == Acad::eOk)
+            ends[count++] = p;
+        if (c->getEndPoint(p) == Acad::eOk)
+            ends[count++] = p;
+    }
+    AcGePoint3d snap(const AcGePoint3d& p, double tol) const
+    {
+        for (int i = 0; i < count; ++i)
+            if (p.distanceTo(ends[i]) <= tol)
+                return ends[i];
+        return p;
+    }
+};
+
+void appendUnique(AcGePoint3dArray& points, int first, const AcGePoint3d& p, double tol)
+{
+    for (int i = first; i < points.length(); ++i)
+        if (points[i].distanceTo(p) <= tol)
+            return;
+    points.append(p);
+}
+
+// Two lines: the hot path of breaking many segments. Lines at one height
+// are intersected on their x and y alone, without any allocation.
+Acad::ErrorStatus lineLine(const AcDbLine* a, const AcDbLine* b, AcGePoint3dArray& points)
+{
+    const AcGePoint3d as = a->startPoint(), ae = a->endPoint(), bs = b->startPoint(), be = b->endPoint();
+    if (!finite(as) || !finite(ae) || !finite(bs) || !finite(be))
+        return Acad::eInvalidInput;
+    const double mag = std::max({magnitude(as), magnitude(ae), magnitude(bs), magnitude(be)});
+    const double tol = pointTolerance(mag);
+    const int first = points.length();
+    if (as.z == ae.z && as.z == bs.z && as.z == be.z) { // exact: one height, so 2D is exact
+        hostgeom::SegmentHits h;
+        hostgeom::intersectSegments({as.x, as.y}, {ae.x, ae.y}, {bs.x, bs.y}, {be.x, be.y}, tol, h);
+        for (int i = 0; i < h.count; ++i)
+            points.append(AcGePoint3d(h.p[i].x, h.p[i].y, as.z));
+        return Acad::eOk;
+    }
+    // In space: the plane through a that holds b, if there is one.
+    const AcGeVector3d da = ae - as;
+    AcGeVector3d n = da.crossProduct(bs - as);
+    const AcGeVector3d n2 = da.crossProduct(be - as);
+    if (n2.lengthSqrd() > n.lengthSqrd())
+        n = n2;
+    if (!(n.length() > 0.0))
+        n = da.length() > 0.0 ? da.perpVector() : AcGeVector3d::kZAxis;
+    n.normalize();
+    const Frame f = Frame::of(as, n);
+    if (std::fabs(f.height(bs) - f.height(as)) > tol || std::fabs(f.height(be) - f.height(as)) > tol)
+        return Acad::eOk; // skew lines
+    hostgeom::SegmentHits h;
+    hostgeom::intersectSegments(f.to2d(as), f.to2d(ae), f.to2d(bs), f.to2d(be), tol, h);
+    EndSnapper snap;
+    snap.addCurve(a);
+    snap.addCurve(b);
+    for (int i = 0; i < h.count; ++i)
+        appendUnique(points, first, snap.snap(f.to3d(h.p[i]) + f.n * f.height(as), tol), tol);
+    return Acad::eOk;
+}
+
+bool inPlane(const CurveShape& s, const Frame& f, double h0, double tol)
+{
+    for (const AcGePoint3d& p : s.planePoints)
+        if (std::fabs(f.height(p) - h0) > tol)
+            return false;
+    return true;
+}
+
+// The frame in which both curves would lie, from the first planar shape or,
+// for two straight shapes, from the plane through the first holding the second.
+Frame frameFor(const CurveShape& a, const CurveShape& b)
+{
+    if (a.kind == CurveShape::kPlanar)
+        return Frame::of(a.pointOnPlane, a.normal);
+    if (b.kind == CurveShape::kPlanar)
+        return Frame::of(b.pointOnPlane, b.normal);
+    const AcGeVector3d d = a.lineEnd - a.lineStart;
+    AcGeVector3d best;
+    for (const AcGePoint3d& p : b.planePoints) {
+        const AcGeVector3d n = d.crossProduct(p - a.lineStart);
+        if (n.lengthSqrd() > best.lengthSqrd())
+            best = n;
+    }
+    if (!(best.length() > 0.0))
+        best = d.length() > 0.0 ? d.perpVector() : AcGeVector3d::kZAxis;
+    return Frame::of(a.lineStart, best.normal());
+}
+
+// Points where the curves meet off a common plane: a straight curve piercing
+// the other's plane, or the line where two planes cross.
+void acrossPlanes(const AcDbCurve* a, const CurveShape& sa, const AcDbCurve* b, const CurveShape& sb, double tol,
+                  std::vector<AcGePoint3d>& out)
+{
+    auto onCurve = [&](const AcDbCurve* c, const CurveShape& s, const AcGePoint3d& p) {
+        const Frame f = s.kind == CurveShape::kPlanar ? Frame::of(s.pointOnPlane, s.normal)
+                                                      : frameFor(s, s);
+        if (std::fabs(f.height(p) - f.height(s.planePoints.front())) > tol)
+            return false;
+        Path path;
+        if (!pathOf(c, f, path))
+            return false;
+        return distanceToPath(path, f.to2d(p)) <= tol;
+    };
+    if (sa.kind == CurveShape::kStraight || sb.kind == CurveShape::kStraight) {
+        const bool aStraight = sa.kind == CurveShape::kStraight;
+        const CurveShape& line = aStraight ? sa : sb;
+        const CurveShape& other = aStraight ? sb : sa;
+        const AcDbCurve* otherCurve = aStraight ? b : a;
+        const AcDbCurve* lineCurve = aStraight ? a : b;
+        AcGeVector3d n = other.normal;
+        if (other.kind == CurveShape::kStraight) {
+            // Two straight curves off one plane are skew: they do not meet.
+            return;
+        }
+        const AcGeVector3d d = line.lineEnd - line.lineStart;
+        const double along = d.dotProduct(n);
+        if (!(std::fabs(along) > 0.0))
+            return;
+        const double s = (other.pointOnPlane - line.lineStart).dotProduct(n) / along;
+        const AcGePoint3d x = line.lineStart + d * s;
+        if (onCurve(otherCurve, other, x) && onCurve(lineCurve, line, x))
+            out.push_back(x);
+        return;
+    }
+    // Two planes: their common line, in a's frame, cut against a's path.
+    const AcGeVector3d dir = sa.normal.crossProduct(sb.normal);
+    if (!(dir.length() > AcGeContext::gTol.equalVector()))
+        return; // parallel planes
+    const Frame fa = Frame::of(sa.pointOnPlane, sa.normal);
+    Path pa;
+    if (!pathOf(a, fa, pa))
+        return;
+    // A point of the common line: in a's plane, at b's plane.
+    const AcGeVector3d inA = sa.normal.crossProduct(dir); // in a's plane, across the line
+    const double denom = inA.dotProduct(sb.normal);
+    const AcGePoint3d base = sa.pointOnPlane + inA * ((sb.pointOnPlane - sa.pointOnPlane).dotProduct(sb.normal) / denom);
+    const hostgeom::V2 p0 = fa.to2d(base);
+    hostgeom::V2 d2 = fa.to2d(base + dir.normal()) - p0;
+    const double reach = pa.box.diagonal() + hostgeom::dist(p0, {0.5 * (pa.box.x0 + pa.box.x1), 0.5 * (pa.box.y0 + pa.box.y1)}) + 1.0;
+    Path cutLine;
+    cutLine.add(hostgeom::makeSegment(p0 - d2 * reach, p0 + d2 * reach));
+    std::vector<Hit> hits;
+    hostgeom::intersectPaths(pa, cutLine, tol, hits);
+    for (const Hit& h : hits) {
+        const AcGePoint3d x = fa.to3d(h.p) + fa.n * fa.height(sa.pointOnPlane);
+        if (onCurve(b, sb, x))
+            out.push_back(x);
+    }
+}
+
+} // namespace
+
+Acad::ErrorStatus intersectWith(const AcDbCurve* self, const AcDbEntity* other, AcDb::Intersect type,
+                                AcGePoint3dArray& points)
+{
+    if (other == nullptr)
+        return Acad::eNullObjectPointer;
+    if (type != AcDb::kOnBothOperands)
+        return Acad::eNotImplementedYet;
+    if (classRank(self) < 0 || classRank(other) < 0)
+        return Acad::eNotImplementedYet;
+    const auto* otherCurve = static_cast<const AcDbCurve*>(other);
+    const AcDbCurve* a = self;
+    const AcDbCurve* b = otherCurve;
+    if (a != b && swapOperands(a, b))
+        std::swap(a, b);
+    if (a->isA() == AcDbLine::desc() && b->isA() == AcDbLine::desc())
+        return lineLine(static_cast<const AcDbLine*>(a), static_cast<const AcDbLine*>(b), points);
+
+    CurveShape sa, sb;
+    if (!shapeOf(a, sa) || !shapeOf(b, sb))
+        return Acad::eInvalidInput;
+    if (sa.kind == CurveShape::kNonPlanar || sb.kind == CurveShape::kNonPlanar)
+        return Acad::eNonPlanarEntity;
+    const double tol = pointTolerance(std::max(sa.magnitude, sb.magnitude));
+    EndSnapper snap;
+    snap.addCurve(a);
+    snap.addCurve(b);
+    const int first = points.length();
+
+    const Frame f = frameFor(sa, sb);
+    const double h0 = f.height(sa.kind == CurveShape::kPlanar ? sa.pointOnPlane : sb.kind == CurveShape::kPlanar
+                                                                                   ? sb.pointOnPlane
+                                                                                   : sa.lineStart);
+    if (inPlane(sa, f, h0, tol) && inPlane(sb, f, h0, tol)) {
+        Path pa, pb;
+        if (!pathOf(a, f, pa) || !pathOf(b, f, pb))
+            return Acad::eInvalidInput;
+        std::vector<Hit> hits;
+        hostgeom::intersectPaths(pa, pb, tol, hits);
+        for (const Hit& h : hits)
+            appendUnique(points, first, snap.snap(f.to3d(h.p) + f.n * h0, tol), tol);
+        return Acad::eOk;
+    }
+    std::vector<AcGePoint3d> across;
+    acrossPlanes(a, sa, b, sb, tol, across);
+    for (const AcGePoint3d& p : across)
+        appendUnique(points, first, snap.snap(p, tol), tol);
+    return Acad::eOk;
+}
+
+} // namespace hostcurve

@@ -1,0 +1,178 @@
+// Intersections where a rational Bezier piece takes part, against a
+// segment, an arc or another piece: subdivision by bounding boxes down to
+// small pieces, then Newton refinement seeded at their middles, with capped
+// iterations. Contacts at the elements' ends are found first by projecting
+// the ends, which also reveals shared stretches (an overlap is reported by
+// its end points and not subdivided). Candidates that converge to one
+// tangent contact are merged into one point.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "geometry/element_collect.h"
+#include "geometry/path.h"
+#include "host/tolerances.h"
+
+namespace hostgeom {
+
+namespace {
+
+struct Candidate {
+    V2 p;
+    double ta, tb, residual;
+};
+
+// Newton on A(s) - B(t) = 0 from (s, t); true when the two points meet
+// within tol. Converges to a fraction of tol so that the point passes the
+// caller's point-on-curve test with room to spare.
+bool refine(const Element& a, const Element& b, double& s, double& t, double tol, Candidate& out)
+{
+    const double target = tol * HostTol::kNewtonFraction;
+    double f = INFINITY;
+    for (int it = 0; it < HostTol::kNewtonMaxIterations; ++it) {
+        const V2 F = pointAt(a, s) - pointAt(b, t);
+        f = norm(F);
+        if (!(f > target) || !std::isfinite(f))
+            break;
+        const V2 da = derivAt(a, s), db = derivAt(b, t);
+        const double la = norm(da), lb = norm(db);
+        if (!(la > 0.0) || !(lb > 0.0))
+            break;
+        double ds, dt;
+        const double det = -cross(da, db);
+        if (std::fabs(det) > HostTol::kNewtonParallelSine * la * lb) {
+            ds = cross(F, db) / det;
+            dt = cross(F, da) / det;
+        } else {
+            // Tangent directions: share the gap between the two curves,
+            // each moving half of it along its own tangent.
+            ds = -0.5 * dot(F, da) / (la * la);
+            dt = 0.5 * dot(F, db) / (lb * lb);
+        }
+        const double ns = std::clamp(s + ds, 0.0, 1.0), nt = std::clamp(t + dt, 0.0, 1.0);
+        const bool still = std::fabs(ns - s) < HostTol::kNewtonParamStep && std::fabs(nt - t) < HostTol::kNewtonParamStep;
+        s = ns;
+        t = nt;
+        if (still) {
+            f = norm(pointAt(a, s) - pointAt(b, t));
+            break;
+        }
+    }
+    if (!(f <= tol))
+        return false;
+    out.p = (pointAt(a, s) + pointAt(b, t)) * 0.5;
+    out.ta = s;
+    out.tb = t;
+    out.residual = f;
+    return true;
+}
+
+// True when the stretch of a between the local parameters lies on b.
+bool stretchOn(const Element& a, const Element& b, double t0, double t1, double tol)
+{
+    for (int k = 1; k <= HostTol::kOverlapSamples; ++k) {
+        const double t = t0 + (t1 - t0) * k / (HostTol::kOverlapSamples + 1);
+        if (project(b, pointAt(a, t)).distance > tol)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void intersectBySubdivision(const Element& a, const Element& b, double tol, HitCollector& hits,
+                            std::vector<Overlap>& overlaps)
+{
+    const double size = std::max(a.box.diagonal(), b.box.diagonal());
+    const double leaf = std::max(tol, size * HostTol::kSubdivisionLeafRelative);
+    const double overlapLength = std::max(tol, size * HostTol::kOverlapRelative);
+    const double tangentSpread = std::max(overlapLength, HostTol::kTangentSpread * std::sqrt(tol * size));
+
+    // 1. Ends of each element lying on the other.
+    std::vector<Candidate> contacts;
+    auto endContact = [&](const Element& on, V2 p, bool pIsA, double tEnd) {
+        const Projection pr = project(on, p);
+        if (pr.distance <= tol)
+            contacts.push_back(pIsA ? Candidate{p, tEnd, pr.t, pr.distance} : Candidate{p, pr.t, tEnd, pr.distance});
+    };
+    if (!a.full) {
+        endContact(b, a.a, true, 0.0);
+        endContact(b, a.b, true, 1.0);
+    }
+    if (!b.full) {
+        endContact(a, b.a, false, 0.0);
+        endContact(a, b.b, false, 1.0);
+    }
+    std::sort(contacts.begin(), contacts.end(), [](const Candidate& x, const Candidate& y) { return x.ta < y.ta; });
+    bool shared = false;
+    for (size_t i = 0; i + 1 < contacts.size(); ++i) {
+        if (dist(contacts[i].p, contacts[i + 1].p) <= overlapLength)
+            continue;
+        if (stretchOn(a, b, contacts[i].ta, contacts[i + 1].ta, tol)) {
+            overlaps.push_back(Overlap{contacts[i].ta, contacts[i + 1].ta});
+            shared = true;
+        }
+    }
+    for (const Candidate& c : contacts)
+        hits.add(c.p, c.ta, c.tb);
+    // A shared stretch means one underlying curve: subdividing it would
+    // find it touching everywhere.
+    if (shared)
+        return;
+
+    // 2. Subdivision by boxes, Newton at the leaves.
+    struct Item {
+        double a0, a1, b0, b1;
+        int depth;
+    };
+    std::vector<Item> stack{{0.0, 1.0, 0.0, 1.0, 0}};
+    std::vector<Candidate> found;
+    int visited = 0;
+    while (!stack.empty() && visited < HostTol::kSubdivisionMaxPairs) {
+        const Item it = stack.back();
+        stack.pop_back();
+        ++visited;
+        const Box2 ba = boxOf(a, it.a0, it.a1), bb = boxOf(b, it.b0, it.b1);
+        if (!ba.meets(bb, tol))
+            continue;
+        const double da = ba.diagonal(), db = bb.diagonal();
+        if ((da <= leaf && db <= leaf) || it.depth >= HostTol::kSubdivisionMaxDepth) {
+            double s = 0.5 * (it.a0 + it.a1), t = 0.5 * (it.b0 + it.b1);
+            Candidate c{};
+            if (refine(a, b, s, t, tol, c))
+                found.push_back(c);
+            continue;
+        }
+        if (da >= db) {
+            const double m = 0.5 * (it.a0 + it.a1);
+            stack.push_back({it.a0, m, it.b0, it.b1, it.depth + 1});
+            stack.push_back({m, it.a1, it.b0, it.b1, it.depth + 1});
+        } else {
+            const double m = 0.5 * (it.b0 + it.b1);
+            stack.push_back({it.a0, it.a1, it.b0, m, it.depth + 1});
+            stack.push_back({it.a0, it.a1, m, it.b1, it.depth + 1});
+        }
+    }
+
+    // 3. One point per contact: neighbours along a between which the curves
+    // stay within tol are one (tangent) contact; keep the closest meeting.
+    std::sort(found.begin(), found.end(), [](const Candidate& x, const Candidate& y) { return x.ta < y.ta; });
+    std::vector<Candidate> merged;
+    for (const Candidate& c : found) {
+        if (!merged.empty()) {
+            Candidate& last = merged.back();
+            const double gap = dist(last.p, c.p);
+            if (gap <= tol ||
+                (gap <= tangentSpread && project(b, pointAt(a, 0.5 * (last.ta + c.ta))).distance <= tol)) {
+                if (c.residual < last.residual)
+                    last = c;
+                continue;
+            }
+        }
+        merged.push_back(c);
+    }
+    for (const Candidate& c : merged)
+        hits.add(c.p, c.ta, c.tb);
+}
+
+} // namespace hostgeom

@@ -1,0 +1,326 @@
+// NURBS evaluation (basis functions and their derivatives by the Cox-de Boor
+// recurrence), knot insertion (Boehm's algorithm in homogeneous
+// coordinates), extraction, joining and Bezier decomposition. Arc length is
+// in nurbs_length.cpp, fit-point interpolation in nurbs_interpolate.cpp.
+#include <algorithm>
+#include <cmath>
+
+#include "geometry/nurbs.h"
+#include "geometry/nurbs_basis.h"
+
+namespace hostgeom {
+
+bool Nurbs::isRational() const
+{
+    for (const H4& h : cp)
+        if (h.w != cp.front().w)
+            return true;
+    return false;
+}
+
+bool makeNurbs(int degree, const AcGePoint3dArray& points, const AcGeDoubleArray& knots,
+               const AcGeDoubleArray& weights, Nurbs& out)
+{
+    const int n = points.length();
+    if (degree < 1 || degree > Nurbs::kMaxDegree || n < degree + 1 || knots.length() != n + degree + 1)
+        return false;
+    if (!weights.isEmpty() && weights.length() != n)
+        return false;
+    for (int i = 0; i < knots.length(); ++i) {
+        if (!std::isfinite(knots[i]) || (i > 0 && knots[i] < knots[i - 1]))
+            return false;
+    }
+    if (!(knots[n] > knots[degree]))
+        return false;
+    Nurbs c;
+    c.degree = degree;
+    c.knots.assign(knots.begin(), knots.end());
+    c.cp.resize(n);
+    for (int i = 0; i < n; ++i) {
+        const AcGePoint3d& p = points[i];
+        const double w = weights.isEmpty() ? 1.0 : weights[i];
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z) || !std::isfinite(w) || !(w > 0.0))
+            return false;
+        c.cp[i] = H4{p.x * w, p.y * w, p.z * w, w};
+    }
+    out = std::move(c);
+    return true;
+}
+
+int findSpan(const Nurbs& c, double u)
+{
+    const int n = c.numControlPoints(), p = c.degree;
+    const std::vector<double>& U = c.knots;
+    if (u >= U[n]) {
+        int k = n - 1;
+        while (k > p && !(U[k] < U[k + 1]))
+            --k;
+        return k;
+    }
+    if (u <= U[p]) {
+        int k = p;
+        while (k < n - 1 && !(U[k] < U[k + 1]))
+            ++k;
+        return k;
+    }
+    int lo = p, hi = n;
+    while (hi - lo > 1) {
+        const int mid = (lo + hi) / 2;
+        if (u < U[mid])
+            hi = mid;
+        else
+            lo = mid;
+    }
+    return lo;
+}
+
+void basisDerivs(const Nurbs& c, int span, double u, int nd, double ders[3][Nurbs::kMaxDegree + 1])
+{
+    const int p = c.degree;
+    const std::vector<double>& U = c.knots;
+    double ndu[Nurbs::kMaxDegree + 1][Nurbs::kMaxDegree + 1];
+    double left[Nurbs::kMaxDegree + 1], right[Nurbs::kMaxDegree + 1];
+    ndu[0][0] = 1.0;
+    for (int j = 1; j <= p; ++j) {
+        left[j] = u - U[span + 1 - j];
+        right[j] = U[span + j] - u;
+        double saved = 0.0;
+        for (int r = 0; r < j; ++r) {
+            ndu[j][r] = right[r + 1] + left[j - r];
+            const double temp = ndu[r][j - 1] / ndu[j][r];
+            ndu[r][j] = saved + right[r + 1] * temp;
+            saved = left[j - r] * temp;
+        }
+        ndu[j][j] = saved;
+    }
+    for (int j = 0; j <= p; ++j)
+        ders[0][j] = ndu[j][p];
+    if (nd == 0)
+        return;
+    double a[2][Nurbs::kMaxDegree + 1];
+    for (int r = 0; r <= p; ++r) {
+        int s1 = 0, s2 = 1;
+        a[0][0] = 1.0;
+        for (int k = 1; k <= nd; ++k) {
+            double d = 0.0;
+            const int rk = r - k, pk = p - k;
+            if (r >= k) {
+                a[s2][0] = a[s1][0] / ndu[pk + 1][rk];
+                d = a[s2][0] * ndu[rk][pk];
+            }
+            const int j1 = rk >= -1 ? 1 : -rk;
+            const int j2 = (r - 1 <= pk) ? k - 1 : p - r;
+            for (int j = j1; j <= j2; ++j) {
+                a[s2][j] = (a[s1][j] - a[s1][j - 1]) / ndu[pk + 1][rk + j];
+                d += a[s2][j] * ndu[rk + j][pk];
+            }
+            if (r <= pk) {
+                a[s2][k] = -a[s1][k - 1] / ndu[pk + 1][r];
+                d += a[s2][k] * ndu[r][pk];
+            }
+            ders[k][r] = d;
+            std::swap(s1, s2);
+        }
+    }
+    double factor = p;
+    for (int k = 1; k <= nd; ++k) {
+        for (int j = 0; j <= p; ++j)
+            ders[k][j] *= factor;
+        factor *= (p - k);
+    }
+}
+
+AcGePoint3d evalPoint(const Nurbs& c, double u)
+{
+    const int span = findSpan(c, u);
+    double N[3][Nurbs::kMaxDegree + 1];
+    basisDerivs(c, span, u, 0, N);
+    H4 s{0.0, 0.0, 0.0, 0.0};
+    for (int j = 0; j <= c.degree; ++j) {
+        const H4& h = c.cp[span - c.degree + j];
+        s.x += N[0][j] * h.x;
+        s.y += N[0][j] * h.y;
+        s.z += N[0][j] * h.z;
+        s.w += N[0][j] * h.w;
+    }
+    return {s.x / s.w, s.y / s.w, s.z / s.w};
+}
+
+void evalDerivs(const Nurbs& c, double u, AcGeVector3d out[3])
+{
+    const int span = findSpan(c, u);
+    const int nd = std::min(2, c.degree);
+    double N[3][Nurbs::kMaxDegree + 1];
+    basisDerivs(c, span, u, nd, N);
+    H4 h[3];
+    for (int k = 0; k < 3; ++k)
+        h[k] = H4{0.0, 0.0, 0.0, 0.0};
+    for (int k = 0; k <= nd; ++k)
+        for (int j = 0; j <= c.degree; ++j) {
+            const H4& q = c.cp[span - c.degree + j];
+            h[k].x += N[k][j] * q.x;
+            h[k].y += N[k][j] * q.y;
+            h[k].z += N[k][j] * q.z;
+            h[k].w += N[k][j] * q.w;
+        }
+    // C = A / w, C' = (A' - w' C) / w, C'' = (A'' - 2 w' C' - w'' C) / w.
+    const double w = h[0].w;
+    const AcGeVector3d C(h[0].x / w, h[0].y / w, h[0].z / w);
+    const AcGeVector3d A1(h[1].x, h[1].y, h[1].z), A2(h[2].x, h[2].y, h[2].z);
+    const AcGeVector3d C1 = (A1 - C * h[1].w) / w;
+    const AcGeVector3d C2 = (A2 - C1 * (2.0 * h[1].w) - C * h[2].w) / w;
+    out[0] = C;
+    out[1] = C1;
+    out[2] = C2;
+}
+
+namespace {
+
+int multiplicity(const std::vector<double>& U, double u)
+{
+    return static_cast<int>(std::count(U.begin(), U.end(), u));
+}
+
+// The last index k with U[k] <= u < U[k+1], counting u's own copies (so for
+// a knot already present, its last copy).
+int lastIndexAtOrBelow(const std::vector<double>& U, double u)
+{
+    return static_cast<int>(std::upper_bound(U.begin(), U.end(), u) - U.begin()) - 1;
+}
+
+bool clampedAtStart(const Nurbs& c)
+{
+    for (int i = 0; i < c.degree; ++i)
+        if (c.knots[i] != c.knots[c.degree])
+            return false;
+    return true;
+}
+
+bool clampedAtEnd(const Nurbs& c)
+{
+    const size_t n = c.cp.size();
+    for (size_t i = n + 1; i < c.knots.size(); ++i)
+        if (c.knots[i] != c.knots[n])
+            return false;
+    return true;
+}
+
+// Splits at u (inserted to multiplicity degree): the part before or after.
+Nurbs splitPart(const Nurbs& c, double u, bool before)
+{
+    Nurbs q = c;
+    insertKnot(q, u, q.degree);
+    const int p = q.degree;
+    const int l = lastIndexAtOrBelow(q.knots, u);
+    Nurbs out;
+    out.degree = p;
+    if (before) {
+        out.cp.assign(q.cp.begin(), q.cp.begin() + (l - p + 1));
+        out.knots.assign(q.knots.begin(), q.knots.begin() + l + 1);
+        out.knots.push_back(u);
+    } else {
+        out.cp.assign(q.cp.begin() + (l - p), q.cp.end());
+        out.knots.push_back(u);
+        out.knots.insert(out.knots.end(), q.knots.begin() + (l - p + 1), q.knots.end());
+    }
+    return out;
+}
+
+} // namespace
+
+void insertKnot(Nurbs& c, double u, int target)
+{
+    const int p = c.degree;
+    const std::vector<double>& UP = c.knots;
+    const int s = multiplicity(UP, u);
+    const int r = std::min(target, p) - s;
+    if (r <= 0)
+        return;
+    const int k = lastIndexAtOrBelow(UP, u);
+    const int np = c.numControlPoints();
+    std::vector<double> UQ;
+    UQ.reserve(UP.size() + r);
+    UQ.insert(UQ.end(), UP.begin(), UP.begin() + k + 1);
+    UQ.insert(UQ.end(), r, u);
+    UQ.insert(UQ.end(), UP.begin() + k + 1, UP.end());
+    std::vector<H4> Q(np + r);
+    for (int i = 0; i <= k - p; ++i)
+        Q[i] = c.cp[i];
+    for (int i = k - s; i < np; ++i)
+        Q[i + r] = c.cp[i];
+    std::vector<H4> R(p - s + 1);
+    for (int i = 0; i <= p - s; ++i)
+        R[i] = c.cp[k - p + i];
+    int L = 0;
+    for (int j = 1; j <= r; ++j) {
+        L = k - p + j;
+        for (int i = 0; i <= p - j - s; ++i) {
+            const double alpha = (u - UP[L + i]) / (UP[i + k + 1] - UP[L + i]);
+            R[i] = H4{alpha * R[i + 1].x + (1.0 - alpha) * R[i].x, alpha * R[i + 1].y + (1.0 - alpha) * R[i].y,
+                      alpha * R[i + 1].z + (1.0 - alpha) * R[i].z, alpha * R[i + 1].w + (1.0 - alpha) * R[i].w};
+        }
+        Q[L] = R[0];
+        Q[k + r - j - s] = R[p - j - s];
+    }
+    for (int i = L + 1; i < k - s; ++i)
+        Q[i] = R[i - L];
+    c.knots.swap(UQ);
+    c.cp.swap(Q);
+}
+
+Nurbs extract(const Nurbs& c, double a, double b)
+{
+    Nurbs out = c;
+    if (a > c.start() || !clampedAtStart(c))
+        out = splitPart(out, a, /*before=*/false);
+    if (b < c.end() || !clampedAtEnd(out))
+        out = splitPart(out, b, /*before=*/true);
+    return out;
+}
+
+Nurbs join(const Nurbs& first, const Nurbs& second)
+{
+    const int p = first.degree;
+    Nurbs out;
+    out.degree = p;
+    out.cp = first.cp;
+    // Scale second's weights so that the shared control point has one
+    // weight: a rational curve does not change when all its weights scale.
+    const double k = first.cp.back().w / second.cp.front().w;
+    for (size_t i = 1; i < second.cp.size(); ++i) {
+        const H4& h = second.cp[i];
+        out.cp.push_back(H4{h.x * k, h.y * k, h.z * k, h.w * k});
+    }
+    const size_t n1 = first.cp.size();
+    out.knots.assign(first.knots.begin(), first.knots.begin() + (n1 + p));
+    const double shift = first.end() - second.start();
+    for (size_t i = p + 1; i < second.knots.size(); ++i)
+        out.knots.push_back(second.knots[i] + shift);
+    return out;
+}
+
+std::vector<BezierSpan> toBezier(const Nurbs& c)
+{
+    Nurbs q = extract(c, c.start(), c.end());
+    const int p = q.degree;
+    std::vector<double> interior;
+    for (size_t i = p + 1; i < q.cp.size(); ++i)
+        if (q.knots[i] > q.start() && q.knots[i] < q.end() && (interior.empty() || interior.back() != q.knots[i]))
+            interior.push_back(q.knots[i]);
+    for (double u : interior)
+        insertKnot(q, u, p);
+    std::vector<BezierSpan> spans;
+    std::vector<double> breaks{q.start()};
+    breaks.insert(breaks.end(), interior.begin(), interior.end());
+    breaks.push_back(q.end());
+    for (size_t s = 0; s + 1 < breaks.size(); ++s) {
+        BezierSpan span;
+        span.u0 = breaks[s];
+        span.u1 = breaks[s + 1];
+        span.cp.assign(q.cp.begin() + s * p, q.cp.begin() + s * p + p + 1);
+        spans.push_back(std::move(span));
+    }
+    return spans;
+}
+
+} // namespace hostgeom

@@ -1,0 +1,70 @@
+// Arc length of a NURBS curve: the speed |C'(u)| integrated span by span
+// (a span is smooth, so Gauss-Legendre converges fast there) with adaptive
+// bisection until halving no longer changes the result.
+#include <algorithm>
+#include <cmath>
+
+#include "geometry/nurbs.h"
+#include "host/tolerances.h"
+
+namespace hostgeom {
+
+namespace {
+
+// 8-point Gauss-Legendre nodes and weights on [-1, 1].
+constexpr double kNodes[8] = {-0.9602898564975363, -0.7966664774136267, -0.5255324099163290,
+                              -0.1834346424956498, 0.1834346424956498,  0.5255324099163290,
+                              0.7966664774136267,  0.9602898564975363};
+constexpr double kWeights[8] = {0.1012285362903763, 0.2223810344533745, 0.3137066458778873,
+                                0.3626837833783620, 0.3626837833783620, 0.3137066458778873,
+                                0.2223810344533745, 0.1012285362903763};
+
+double gauss(const Nurbs& c, double a, double b)
+{
+    const double half = 0.5 * (b - a), mid = 0.5 * (a + b);
+    double sum = 0.0;
+    AcGeVector3d d[3];
+    for (int i = 0; i < 8; ++i) {
+        evalDerivs(c, mid + half * kNodes[i], d);
+        sum += kWeights[i] * d[1].length();
+    }
+    return sum * half;
+}
+
+double adaptive(const Nurbs& c, double a, double b, double whole, double absTol, int depth)
+{
+    const double m = 0.5 * (a + b);
+    const double left = gauss(c, a, m), right = gauss(c, m, b);
+    const double both = left + right;
+    if (depth >= HostTol::kArcLengthMaxDepth || std::fabs(both - whole) <= absTol)
+        return both;
+    return adaptive(c, a, m, left, absTol * 0.5, depth + 1) + adaptive(c, m, b, right, absTol * 0.5, depth + 1);
+}
+
+} // namespace
+
+double arcLength(const Nurbs& c, double a, double b)
+{
+    if (!(b > a))
+        return 0.0;
+    double total = 0.0;
+    // Integrate each knot span on its own: the speed may kink at knots.
+    double from = a;
+    const int n = c.numControlPoints();
+    for (int k = c.degree + 1; k <= n && from < b; ++k) {
+        const double knot = c.knots[k];
+        if (knot <= from)
+            continue;
+        const double to = std::min(knot, b);
+        const double rough = gauss(c, from, to);
+        // The chord bounds the length from below, so a tolerance relative to
+        // it never falls to zero for a span that has length.
+        const double chord = evalPoint(c, from).distanceTo(evalPoint(c, to));
+        const double absTol = HostTol::kArcLengthRelative * std::max(rough, chord);
+        total += adaptive(c, from, to, rough, absTol, 0);
+        from = to;
+    }
+    return total;
+}
+
+} // namespace hostgeom

@@ -1,0 +1,92 @@
+// Intersections of two paths: every pair of elements whose boxes meet, then
+// the shared stretches joined across element boundaries (only their ends are
+// reported; points inside them are dropped), then one point per meeting
+// (a vertex shared by two elements is found twice), sorted along the first path.
+#include <algorithm>
+#include <cmath>
+
+#include "geometry/path.h"
+#include "host/tolerances.h"
+
+namespace hostgeom {
+
+void intersectPaths(const Path& a, const Path& b, double tol, std::vector<Hit>& hits)
+{
+    hits.clear();
+    if (!a.box.meets(b.box, tol))
+        return;
+    std::vector<Hit> all;
+    std::vector<Overlap> overlaps;
+    std::vector<Hit> local;
+    std::vector<Overlap> localOverlaps;
+    for (size_t i = 0; i < a.elements.size(); ++i) {
+        const Element& ea = a.elements[i];
+        if (!ea.box.meets(b.box, tol))
+            continue;
+        for (size_t j = 0; j < b.elements.size(); ++j) {
+            const Element& eb = b.elements[j];
+            if (!ea.box.meets(eb.box, tol))
+                continue;
+            local.clear();
+            localOverlaps.clear();
+            intersectElements(ea, eb, tol, local, localOverlaps);
+            for (Hit h : local) {
+                h.ta += double(i);
+                h.tb += double(j);
+                all.push_back(h);
+            }
+            for (Overlap o : localOverlaps)
+                overlaps.push_back(Overlap{o.ta0 + double(i), o.ta1 + double(i)});
+        }
+    }
+    std::sort(all.begin(), all.end(), [](const Hit& x, const Hit& y) { return x.ta < y.ta; });
+
+    // Join shared stretches that continue across element boundaries.
+    std::sort(overlaps.begin(), overlaps.end(), [](const Overlap& x, const Overlap& y) { return x.ta0 < y.ta0; });
+    std::vector<Overlap> joined;
+    for (const Overlap& o : overlaps) {
+        if (!joined.empty() && o.ta0 <= joined.back().ta1 + HostTol::kPathParamJoin)
+            joined.back().ta1 = std::max(joined.back().ta1, o.ta1);
+        else
+            joined.push_back(o);
+    }
+    const double n = double(a.elements.size());
+    // On a closed path a stretch through the closing point is one stretch.
+    const bool wraps = a.closed && joined.size() > 1 && joined.front().ta0 <= HostTol::kPathParamJoin &&
+                       joined.back().ta1 >= n - HostTol::kPathParamJoin;
+    auto pathPoint = [&](double t) {
+        const size_t i = std::min(a.elements.size() - 1, size_t(std::max(0.0, std::floor(t))));
+        return pointAt(a.elements[i], std::clamp(t - double(i), 0.0, 1.0));
+    };
+    auto insideShared = [&](const Hit& h) {
+        for (size_t k = 0; k < joined.size(); ++k) {
+            const Overlap& o = joined[k];
+            const bool openAtStart = wraps && k == 0;            // continues before 0
+            const bool openAtEnd = wraps && k + 1 == joined.size(); // continues after n
+            const bool afterStart = openAtStart ? h.ta >= o.ta0 : h.ta > o.ta0;
+            const bool beforeEnd = openAtEnd ? h.ta <= o.ta1 : h.ta < o.ta1;
+            if (!afterStart || !beforeEnd)
+                continue;
+            if (!openAtStart && dist(h.p, pathPoint(o.ta0)) <= tol)
+                continue;
+            if (!openAtEnd && dist(h.p, pathPoint(o.ta1)) <= tol)
+                continue;
+            return true;
+        }
+        return false;
+    };
+    for (const Hit& h : all) {
+        if (insideShared(h))
+            continue;
+        bool repeat = false;
+        for (const Hit& k : hits)
+            if (dist(k.p, h.p) <= tol) {
+                repeat = true;
+                break;
+            }
+        if (!repeat)
+            hits.push_back(h);
+    }
+}
+
+} // namespace hostgeom
