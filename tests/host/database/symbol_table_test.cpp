@@ -1,5 +1,7 @@
 // The drawing's tables: what a new drawing holds, adding and finding
 // layers, linetypes and blocks, names, and appending entities to blocks.
+#include <cwchar>
+
 #include "drawing_fixture.h"
 
 namespace {
@@ -44,6 +46,26 @@ TEST_F(SymbolTableTest, RecordsAreFoundByNameWhateverTheCase)
     EXPECT_FALSE(layer->isLocked());
     EXPECT_FALSE(layer->isOff());
     layer->close();
+}
+
+TEST_F(SymbolTableTest, EachLayerStateIsKeptApart)
+{
+    struct Case {
+        const wchar_t* name;
+        bool frozen, locked, off;
+    } const cases[] = {
+        {L"usable", false, false, false}, {L"frozen", true, false, false}, {L"locked", false, true, false},
+        {L"off", false, false, true},     {L"locked and off", false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name, c.name + std::wcslen(c.name)));
+        AcDbLayerTableRecord* layer = nullptr;
+        ASSERT_EQ(acdbOpenObject(layer, addLayer(c.name, c.frozen, c.locked, c.off), AcDb::kForRead), Acad::eOk);
+        EXPECT_EQ(layer->isFrozen(), c.frozen);
+        EXPECT_EQ(layer->isLocked(), c.locked);
+        EXPECT_EQ(layer->isOff(), c.off);
+        layer->close();
+    }
 }
 
 TEST_F(SymbolTableTest, AddingRefusesDuplicatesAndStrangers)

@@ -17,10 +17,12 @@ struct Registry {
     std::map<std::uintptr_t, std::uintptr_t> blocks;
 };
 
+// Never destroyed: a database that is itself a static may unregister its
+// blocks while the program ends.
 Registry& registry()
 {
-    static Registry r;
-    return r;
+    static Registry* r = new Registry();
+    return *r;
 }
 
 std::uintptr_t address(const AcDbStub* stub) { return reinterpret_cast<std::uintptr_t>(stub); }

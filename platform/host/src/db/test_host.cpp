@@ -11,10 +11,12 @@ namespace hostdb {
 
 State::State() : mainThread(std::this_thread::get_id()) {}
 
+// Never destroyed: objects and databases that are statics themselves may
+// still record into it while the program ends.
 State& state()
 {
-    static State s;
-    return s;
+    static State* s = new State();
+    return *s;
 }
 
 void State::clearFaultsLocked()
