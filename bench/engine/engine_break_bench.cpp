@@ -1,0 +1,175 @@
+// A full break of random segments by the engine (selection, copies,
+// grouping, sampling, grid, intersection, splitting, append and erase),
+// timed in the same run as CGAL's compute_subcurves and GEOS's GEOSNode on the
+// same segments; the ratios are printed at the end. The drawing is built
+// outside the timed region, and after each break it must hold as many curves
+// as CGAL gives subcurves.
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "engine/div_data.h"
+#include "host/host.h"
+#include "host/test_host.h"
+#include "reference_libraries.h"
+#include "shell/text_table.h"
+
+namespace {
+
+// Pieces CGAL gives for each size, filled by the CGAL benchmark, checked by
+// the engine's (which runs after it).
+std::map<std::int64_t, std::size_t>& ReferencePieces()
+{
+    static std::map<std::int64_t, std::size_t> pieces;
+    return pieces;
+}
+
+std::vector<AcDbObjectId> BuildDrawing(AcDbDatabase& db, const std::vector<Segment>& segments)
+{
+    std::vector<AcDbObjectId> ids;
+    ids.reserve(segments.size());
+    AcDbBlockTableRecord* ms = nullptr;
+    acdbOpenObject(ms, db.modelSpaceId(), AcDb::kForWrite);
+    for (const Segment& s : segments) {
+        auto* line = new AcDbLine(AcGePoint3d(s.x0, s.y0, 0.0), AcGePoint3d(s.x1, s.y1, 0.0));
+        AcDbObjectId id;
+        ms->appendAcDbEntity(id, line);
+        line->close();
+        ids.push_back(id);
+    }
+    ms->close();
+    return ids;
+}
+
+std::size_t LiveCurves(AcDbDatabase& db)
+{
+    AcDbBlockTableRecord* ms = nullptr;
+    acdbOpenObject(ms, db.modelSpaceId(), AcDb::kForRead);
+    std::size_t n = 0;
+    for (const AcDbObjectId& id : ms->entityIds())
+        n += id.isErased() ? 0 : 1;
+    ms->close();
+    return n;
+}
+
+void BM_CgalSubcurves(benchmark::State& state)
+{
+    const auto segments = RandomSegments(static_cast<std::size_t>(state.range(0)));
+    std::unique_ptr<CgalInput, void (*)(CgalInput*)> input(MakeCgalInput(segments), FreeCgalInput);
+    std::size_t pieces = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(pieces = CgalSubcurves(*input));
+    ReferencePieces()[state.range(0)] = pieces;
+    state.counters["pieces"] = static_cast<double>(pieces);
+}
+
+void BM_GeosNode(benchmark::State& state)
+{
+    const auto segments = RandomSegments(static_cast<std::size_t>(state.range(0)));
+    std::size_t lines = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(lines = GeosNodedLines(segments));
+    state.counters["pieces"] = static_cast<double>(lines);
+}
+
+void BM_EngineBreak(benchmark::State& state)
+{
+    const auto segments = RandomSegments(static_cast<std::size_t>(state.range(0)));
+    TestHost::reset();
+    CTextTable texts;
+    std::size_t pieces = 0;
+    for (auto _ : state) {
+        auto db = std::make_unique<AcDbDatabase>();
+        TestHost::setWorkingDatabase(db.get());
+        const std::vector<AcDbObjectId> ids = BuildDrawing(*db, segments);
+        TestHost::pickObjects(ids);
+
+        const auto start = std::chrono::steady_clock::now();
+        {
+            CDivData data;
+            data.SelectObjects();
+            data.BreakAll();
+        }
+        const auto stop = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
+
+        pieces = LiveCurves(*db);
+        TestHost::setWorkingDatabase(nullptr);
+        db.reset();
+    }
+    state.counters["pieces"] = static_cast<double>(pieces);
+    const auto ref = ReferencePieces().find(state.range(0));
+    if (ref != ReferencePieces().end() && ref->second != pieces)
+        state.SkipWithError(("the drawing holds " + std::to_string(pieces) + " curves, CGAL gives " +
+                             std::to_string(ref->second) + " subcurves")
+                                .c_str());
+    if (state.range(0) == 10000 && pieces != kExpectedPieces10k)
+        state.SkipWithError(("the drawing holds " + std::to_string(pieces) + " curves, not 35114").c_str());
+    if (!TestHost::messageBoxTexts().empty())
+        state.SkipWithError("the break showed notices");
+}
+
+// CGAL first, so that the engine's run can check its count against it.
+BENCHMARK(BM_CgalSubcurves)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GeosNode)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineBreak)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CgalSubcurves)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineBreak)->Arg(100000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Prints as usual and keeps each run's time per iteration for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            if (!run.error_occurred)
+                milliseconds_[run.benchmark_name()] = run.GetAdjustedRealTime();
+    }
+    void PrintRatios() const
+    {
+        auto at = [this](const std::string& name) {
+            const auto it = milliseconds_.find(name);
+            return it == milliseconds_.end() ? 0.0 : it->second;
+        };
+        for (const char* n : {"10000", "100000"}) {
+            const double engine = at(std::string("BM_EngineBreak/") + n + "/iterations:1/manual_time");
+            const double engineAuto = at(std::string("BM_EngineBreak/") + n + "/manual_time");
+            const double e = engine > 0 ? engine : engineAuto;
+            const double cgalIter = at(std::string("BM_CgalSubcurves/") + n + "/iterations:1");
+            const double cgalAuto = at(std::string("BM_CgalSubcurves/") + n);
+            const double c = cgalIter > 0 ? cgalIter : cgalAuto;
+            const double g = at(std::string("BM_GeosNode/") + n);
+            if (e > 0 && c > 0)
+                std::printf("%s segments: engine %.1f ms, CGAL compute_subcurves %.1f ms: engine/CGAL = %.3f\n", n,
+                            e, c, e / c);
+            if (e > 0 && g > 0)
+                std::printf("%s segments: GEOSNode %.1f ms: engine/GEOS = %.3f\n", n, g, e / g);
+        }
+        const double e10 = at("BM_EngineBreak/10000/manual_time");
+        const double e100 = at("BM_EngineBreak/100000/iterations:1/manual_time");
+        if (e10 > 0 && e100 > 0)
+            std::printf("engine at 100000 / at 10000 segments = %.2f (10 would be linear)\n", e100 / e10);
+    }
+
+private:
+    std::map<std::string, double> milliseconds_;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatios();
+    benchmark::Shutdown();
+    return 0;
+}
