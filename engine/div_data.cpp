@@ -74,8 +74,10 @@ PendingList BuildPendingList(const CopyMap& copies)
 
 int CDivData::BreakAll()
 {
+    Statistics = CBreakStatistics();
     Copies = std::make_unique<CopyMap>();
     CopySelection(Selection, *Copies);
+    Statistics.Copies = static_cast<int>(Copies->size());
     PendingList pending = BuildPendingList(*Copies);
     GroupList group;
     OutputList output;
@@ -88,6 +90,8 @@ int CDivData::BreakAll()
     try {
         while (!pending.empty()) {
             TakeCoplanarGroup(pending, group, plane, CoplanarTolerance);
+            if (!group.empty())
+                ++Statistics.Groups;
             for (const CopyRef& entry : group)
                 AlignToXYPlane(entry.Copy, plane);
             BreakGroup(group, output, EraseList);

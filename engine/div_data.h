@@ -21,6 +21,7 @@
 #include <boost/thread/thread.hpp>
 
 #include "engine/break_lists.h"
+#include "engine/break_statistics.h"
 #include "engine/copy_map.h"
 #include "engine/result_codes.h"
 #include "host/db.h"
@@ -76,6 +77,8 @@ public:
     AcDbObjectId OwnerBlockId;
     // Curves split in this run, in the order BreakGroup split them.
     EraseQueue EraseList;
+    // Counts of the latest run (read-only for others; reset by BreakAll).
+    CBreakStatistics Statistics;
 };
 
 // The engine state of the command run in progress.
