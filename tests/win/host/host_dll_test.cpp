@@ -29,6 +29,7 @@ protected:
 
     AcDbObjectId addLine(const AcGePoint3d& start, const AcGePoint3d& end)
     {
+        AcAxDocLock lock(db_.get());
         AcDbBlockTableRecord* space = nullptr;
         EXPECT_EQ(Acad::eOk, acdbOpenObject(space, db_->modelSpaceId(), AcDb::kForWrite));
         AcDbObjectId id;
@@ -56,9 +57,13 @@ TEST_F(HostDll, OpensAnEntityForReadThenWriteAndClosesIt)
     EXPECT_TRUE(line->isKindOf(AcDbCurve::desc()));
     EXPECT_TRUE(line->startPoint() == AcGePoint3d(1, 2, 0));
     EXPECT_TRUE(line->endPoint() == AcGePoint3d(4, 6, 0));
-    EXPECT_EQ(Acad::eOk, line->upgradeOpen());
-    EXPECT_TRUE(line->isWriteEnabled());
-    EXPECT_EQ(Acad::eOk, line->close());
+    {
+        AcAxDocLock lock(db_.get());
+        ASSERT_EQ(Acad::eOk, lock.lockStatus());
+        EXPECT_EQ(Acad::eOk, line->upgradeOpen());
+        EXPECT_TRUE(line->isWriteEnabled());
+        EXPECT_EQ(Acad::eOk, line->close());
+    }
     EXPECT_EQ(0, db_->openObjectCount());
 
     // Opened as a class it is not: refused, and nothing is left open.
@@ -66,7 +71,7 @@ TEST_F(HostDll, OpensAnEntityForReadThenWriteAndClosesIt)
     EXPECT_EQ(Acad::eNotThatKindOfClass, acdbOpenObject(circle, id, AcDb::kForRead));
     EXPECT_EQ(nullptr, circle);
     EXPECT_EQ(0, db_->openObjectCount());
-    EXPECT_TRUE(TestHost::violations().empty());
+    EXPECT_EQ(std::vector<std::wstring>{}, TestHost::violations());
 }
 
 TEST_F(HostDll, ScriptedSelectionGivesThePicksThenTheUserCancels)
