@@ -32,6 +32,7 @@ std::vector<AcDbObjectId> BuildDrawing(AcDbDatabase& db, const std::vector<Segme
 {
     std::vector<AcDbObjectId> ids;
     ids.reserve(segments.size());
+    AcAxDocLock lock(&db);
     AcDbBlockTableRecord* ms = nullptr;
     acdbOpenObject(ms, db.modelSpaceId(), AcDb::kForWrite);
     for (const Segment& s : segments) {

@@ -39,20 +39,36 @@ protected:
         MakeMemoryCopy(probe, copy);
         delete copy;
         const int n = TestHost::locksTaken() - before;
-        EraseOriginal(probe);
+        Erase(probe);
         return n;
-    }
-    static void EraseOriginal(AcDbObjectId id)
-    {
-        AcDbObject* o = nullptr;
-        if (acdbOpenAcDbObject(o, id, AcDb::kForWrite) == Acad::eOk) {
-            o->erase();
-            o->close();
-        }
     }
 };
 
 const std::vector<std::string> kCross = {"LINE(0 0, 10 0)", "LINE(5 -5, 5 5)"};
+
+// The test host's 2D polyline is a container of vertices without curve
+// operations of its own: its geometry is measured through the lightweight
+// polyline of the same vertices.
+std::string Measurable(std::string shape)
+{
+    if (shape.rfind("POLY2D(", 0) == 0)
+        shape = "PLINE(" + shape.substr(7);
+    return shape;
+}
+
+double LengthOf(const std::vector<std::string>& shapes)
+{
+    double total = 0.0;
+    for (const std::string& s : shapes) {
+        const auto e = MakeShape(Measurable(s));
+        const auto* c = static_cast<const AcDbCurve*>(e.get());
+        double end = 0, length = 0;
+        c->getEndParam(end);
+        c->getDistAtParam(end, length);
+        total += length;
+    }
+    return total;
+}
 
 TEST_F(BreakRunTest, TwoCrossingLinesGiveFourPiecesAndBothSourcesGo)
 {
@@ -71,6 +87,7 @@ TEST_F(BreakRunTest, PiecesKeepTheSourcesPropertiesAndCurvesThatMeetNothingStay)
     const AcDbObjectId b = Add("LINE(5 -5, 5 5)");
     const AcDbObjectId far = Add("CIRCLE(100 100, 3)");
     {
+        AcAxDocLock lock(db_.get());
         AcDbEntity* e = nullptr;
         ASSERT_EQ(acdbOpenObject(e, a, AcDb::kForWrite), Acad::eOk);
         e->setColorIndex(5);
@@ -168,10 +185,8 @@ TEST_F(BreakRunTest, EveryClassAgainstEveryOtherGivesThePiecesAUserExpects)
     for (const Shape& h : across) {
         for (const Shape& v : upright) {
             NewDrawing();
-            const double length = [&] {
-                AddAll({h.text, v.text});
-                return TotalLength();
-            }();
+            AddAll({h.text, v.text});
+            const double length = LengthOf({h.text, v.text});
             Break(LiveIds());
             const std::string name = h.text + " x " + v.text;
             const int crossings = v.closed ? 2 : 1;
@@ -183,7 +198,7 @@ TEST_F(BreakRunTest, EveryClassAgainstEveryOtherGivesThePiecesAUserExpects)
                 counts.push_back(cls + ":" + std::to_string(n));
             EXPECT_EQ(ClassCounts(), counts) << name;
             EXPECT_NEAR(TotalLength(), length, 1e-6 * length) << name;
-            EXPECT_TRUE(Covers({h.text, v.text})) << name;
+            EXPECT_TRUE(Covers({Measurable(h.text), Measurable(v.text)})) << name;
         }
     }
     EXPECT_TRUE(TestHost::messageBoxTexts().empty());
@@ -215,8 +230,13 @@ TEST_F(BreakRunTest, ClosedCurvesAgainstEachOther)
 
 TEST_F(BreakRunTest, CurvesInATiltedPlaneAreBrokenAndPutBackInIt)
 {
-    // Two crossing lines in the plane x + z = 10.
-    const std::vector<AcDbObjectId> ids = AddAll({"LINE(0 0 10, 10 0 0)", "LINE(5 -5 5, 5 5 5)"});
+    // Two crossing lines in the plane x + z = 10, with that plane's normal.
+    std::vector<AcDbObjectId> ids;
+    for (const char* shape : {"LINE(0 0 10, 10 0 0)", "LINE(5 -5 5, 5 5 5)"}) {
+        auto line = MakeShape(shape);
+        static_cast<AcDbLine*>(line.get())->setNormal(AcGeVector3d(1, 0, 1).normal());
+        ids.push_back(AddEntity(line.release()));
+    }
     Break(ids);
     EXPECT_EQ(Drawing(), Sorted({"LINE(0 0 10, 5 0 5)", "LINE(5 0 5, 10 0 0)", "LINE(5 -5 5, 5 0 5)",
                                  "LINE(5 0 5, 5 5 5)"}));
@@ -253,7 +273,9 @@ TEST_F(BreakRunTest, ACancelDuringTheSecondGroupKeepsTheFirstGroupsPiecesAndEras
     EXPECT_TRUE(data.Selection.empty());
     EXPECT_TRUE(data.EraseList.empty());
     EXPECT_FALSE(data.Copies);
-    std::vector<std::string> expected = shapes;
+    std::vector<std::string> expected;
+    for (const std::string& s : shapes)
+        expected.push_back(Describe(MakeShape(s).get()));
     for (const char* piece : {"LINE(0 0, 5 0)", "LINE(5 0, 10 0)", "LINE(5 -5, 5 0)", "LINE(5 0, 5 5)"})
         expected.push_back(piece);
     EXPECT_EQ(Drawing(), Sorted(expected));
@@ -298,7 +320,7 @@ TEST_F(BreakRunTest, HostFaultsGiveTheirNoticesAndLoseNoGeometry)
          {L"Error 702-00", L"PointerObject error #1133"},
          2},
         {"lock refused while appending",
-         [](auto&, AcDbObjectId, int perCopy) { TestHost::refuseLocks(1, 2 * perCopy); }, {}, 5},
+         [](auto&, AcDbObjectId, int perCopy) { TestHost::refuseLocks(1, 2 * perCopy); }, {}, 4},
         {"block not opened", [](auto&, AcDbObjectId ms, int) { TestHost::failOpen(ms); },
          {L"Error 402-36", L"Error 402-36", L"Error 402-36", L"Error 402-36"}, 2},
         {"block not upgraded", [](auto&, AcDbObjectId ms, int) { TestHost::failUpgradeOpen(ms); },
@@ -365,14 +387,7 @@ TEST_F(BreakRunTest, RandomSegmentsGiveAsManyPiecesAsTheirCrossingsMake)
         const double a = angle(rng);
         s.x1 = s.x0 + 20 * std::cos(a);
         s.y1 = s.y0 + 20 * std::sin(a);
-        AcDbLine* line = new AcDbLine(P(s.x0, s.y0, 0), P(s.x1, s.y1, 0));
-        AcDbBlockTableRecord* ms = nullptr;
-        ASSERT_EQ(acdbOpenObject(ms, db_->modelSpaceId(), AcDb::kForWrite), Acad::eOk);
-        AcDbObjectId id;
-        ms->appendAcDbEntity(id, line);
-        line->close();
-        ms->close();
-        ids.push_back(id);
+        ids.push_back(AddEntity(new AcDbLine(P(s.x0, s.y0, 0), P(s.x1, s.y1, 0))));
     }
     auto cross = [](double ax, double ay, double bx, double by, double cx, double cy) {
         return (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);

@@ -163,14 +163,30 @@ AcDbObjectId DrawingTest::Add(const std::string& shape, AcDbObjectId layer)
     std::unique_ptr<AcDbEntity> entity = MakeShape(shape);
     if (!layer.isNull())
         entity->setLayer(layer);
-    AcDbBlockTableRecord* ms = nullptr;
-    EXPECT_EQ(acdbOpenObject(ms, db_->modelSpaceId(), AcDb::kForWrite), Acad::eOk);
+    return AddEntity(entity.release());
+}
+
+AcDbObjectId DrawingTest::AddEntity(AcDbEntity* entity, AcDbObjectId block)
+{
+    // The test changes the drawing like any other client: under a lock.
+    AcAxDocLock lock(db_.get());
+    AcDbBlockTableRecord* btr = nullptr;
+    EXPECT_EQ(acdbOpenObject(btr, block.isNull() ? db_->modelSpaceId() : block, AcDb::kForWrite), Acad::eOk);
     AcDbObjectId id;
-    AcDbEntity* raw = entity.release();
-    EXPECT_EQ(ms->appendAcDbEntity(id, raw), Acad::eOk);
-    raw->close();
-    ms->close();
+    EXPECT_EQ(btr->appendAcDbEntity(id, entity), Acad::eOk);
+    entity->close();
+    btr->close();
     return id;
+}
+
+void DrawingTest::Erase(AcDbObjectId id)
+{
+    AcAxDocLock lock(db_.get());
+    AcDbObject* o = nullptr;
+    if (acdbOpenAcDbObject(o, id, AcDb::kForWrite) == Acad::eOk) {
+        o->erase();
+        o->close();
+    }
 }
 
 AcDbObjectId DrawingTest::AddLayer(const std::wstring& name, bool frozen, bool locked, bool off)
@@ -180,6 +196,7 @@ AcDbObjectId DrawingTest::AddLayer(const std::wstring& name, bool frozen, bool l
     layer->setIsFrozen(frozen);
     layer->setIsLocked(locked);
     layer->setIsOff(off);
+    AcAxDocLock lock(db_.get());
     AcDbObjectId id;
     EXPECT_EQ(db_->addSymbolTableRecord(id, layer), Acad::eOk);
     layer->close();

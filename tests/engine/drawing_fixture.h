@@ -33,6 +33,10 @@ protected:
 
     // Appends the shape to model space (on the layer, when given) and returns its id.
     AcDbObjectId Add(const std::string& shape, AcDbObjectId layer = AcDbObjectId::kNull);
+    // Appends a new entity (taken over) to the block, model space by default.
+    AcDbObjectId AddEntity(AcDbEntity* entity, AcDbObjectId block = AcDbObjectId::kNull);
+    // Erases an entity of the drawing.
+    void Erase(AcDbObjectId id);
     // A layer with the given states.
     AcDbObjectId AddLayer(const std::wstring& name, bool frozen = false, bool locked = false, bool off = false);
     // The live entities of model space, described and sorted.

@@ -13,16 +13,6 @@ using P = AcGePoint3d;
 
 class CopyTest : public DrawingTest {
 protected:
-    AcDbObjectId AddEntity(AcDbEntity* entity)
-    {
-        AcDbBlockTableRecord* ms = nullptr;
-        EXPECT_EQ(acdbOpenObject(ms, db_->modelSpaceId(), AcDb::kForWrite), Acad::eOk);
-        AcDbObjectId id;
-        EXPECT_EQ(ms->appendAcDbEntity(id, entity), Acad::eOk);
-        entity->close();
-        ms->close();
-        return id;
-    }
     std::unique_ptr<AcDbEntity> Copy(AcDbObjectId id)
     {
         AcDbEntity* copy = nullptr;

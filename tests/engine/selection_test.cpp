@@ -13,18 +13,10 @@ using P = AcGePoint3d;
 
 class SelectionTest : public DrawingTest {
 protected:
-    AcDbObjectId AddEntity(AcDbEntity* entity, AcDbObjectId layer = AcDbObjectId::kNull,
-                           AcDbObjectId block = AcDbObjectId::kNull)
+    AcDbObjectId AddOn(AcDbEntity* entity, AcDbObjectId layer)
     {
-        if (!layer.isNull())
-            entity->setLayer(layer);
-        AcDbBlockTableRecord* btr = nullptr;
-        EXPECT_EQ(acdbOpenObject(btr, block.isNull() ? db_->modelSpaceId() : block, AcDb::kForWrite), Acad::eOk);
-        AcDbObjectId id;
-        EXPECT_EQ(btr->appendAcDbEntity(id, entity), Acad::eOk);
-        entity->close();
-        btr->close();
-        return id;
+        entity->setLayer(layer);
+        return AddEntity(entity);
     }
     std::vector<AcDbObjectId> Selected(const CDivData& data)
     {
@@ -81,7 +73,7 @@ TEST_F(SelectionTest, ExcludedLayersAreReportedOnceEachInIdOrder)
     const AcDbObjectId usable = AddLayer(L"Usable");
     const AcDbObjectId arc1 = Add("ARC(0 0, 1, 0, 90)", lockedOff);
     const AcDbObjectId arc2 = Add("ARC(0 0, 2, 0, 90)", lockedOff);
-    const AcDbObjectId text = AddEntity(new AcDbText(P(0, 0, 0), L"t"), frozen);
+    const AcDbObjectId text = AddOn(new AcDbText(P(0, 0, 0), L"t"), frozen);
     const AcDbObjectId line = Add("LINE(0 0, 1 0)", usable);
     const AcDbObjectId circle = Add("CIRCLE(0 0, 1)", locked);
     CDivData data;
@@ -100,7 +92,7 @@ TEST_F(SelectionTest, TheFirstAcceptedObjectChoosesTheBlock)
 {
     const AcDbObjectId locked = AddLayer(L"L1", false, true, false);
     const AcDbObjectId inModel = Add("LINE(0 0, 1 0)", locked);
-    const AcDbObjectId inPaper = AddEntity(new AcDbLine(P(0, 0, 0), P(1, 0, 0)), {}, db_->paperSpaceId());
+    const AcDbObjectId inPaper = AddEntity(new AcDbLine(P(0, 0, 0), P(1, 0, 0)), db_->paperSpaceId());
     const AcDbObjectId text = AddEntity(new AcDbText(P(0, 0, 0), L"t"));
     CDivData data;
     Select(data, {inModel, inPaper});
@@ -120,7 +112,7 @@ TEST_F(SelectionTest, ObjectsAndLayersThatCannotBeOpened)
     const AcDbObjectId layer = AddLayer(L"Hidden", true, false, false);
     const AcDbObjectId unopened = Add("LINE(0 0, 1 0)");
     const AcDbObjectId onBadLayer = Add("LINE(0 1, 1 1)", layer);
-    const AcDbObjectId textOnBadLayer = AddEntity(new AcDbText(P(0, 0, 0), L"t"), layer);
+    const AcDbObjectId textOnBadLayer = AddOn(new AcDbText(P(0, 0, 0), L"t"), layer);
     TestHost::failOpen(unopened);
     TestHost::failOpen(layer);
     CDivData data;
