@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace drawing_detail {
+namespace drawing {
 namespace {
 
 constexpr Rgb kBlack{0, 0, 0};
@@ -52,4 +52,4 @@ Rgb AciColor(int index)
     return kBlack;
 }
 
-} // namespace drawing_detail
+} // namespace drawing

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace drawing_detail {
+namespace drawing {
 
 struct Rgb {
     std::uint8_t r, g, b;
@@ -14,4 +14,4 @@ struct Rgb {
 // layers carry no colour.
 Rgb AciColor(int index);
 
-} // namespace drawing_detail
+} // namespace drawing

@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <iterator>
 
-namespace drawing_detail {
+#include "drawing/drawing_file.h"
+
+namespace drawing {
 namespace {
 
 constexpr AcDb::LineWeight kStandardWeights[] = {
@@ -204,4 +206,6 @@ std::optional<AcDb::Poly2dType> PolyTypeFromName(const std::string& name)
     return std::nullopt;
 }
 
-} // namespace drawing_detail
+} // namespace drawing
+
+std::optional<std::uint64_t> ParseHandleText(const std::string& text) { return drawing::ParseHandle(text); }

@@ -11,7 +11,7 @@
 #include "host/acad_status.h"
 #include "host/db_entity.h"
 
-namespace drawing_detail {
+namespace drawing {
 
 constexpr const char* kFormatName = "corvane-drawing";
 constexpr int kFormatVersion = 1;
@@ -50,4 +50,4 @@ std::optional<AcDb::Vertex2dType> VertexTypeFromName(const std::string& name);
 const char* PolyTypeName(AcDb::Poly2dType type);
 std::optional<AcDb::Poly2dType> PolyTypeFromName(const std::string& name);
 
-} // namespace drawing_detail
+} // namespace drawing

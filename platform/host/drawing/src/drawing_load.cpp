@@ -8,6 +8,7 @@
 // entity on it is set on the entity once everything exists; a block must come
 // before its entities, since they are appended to it.
 #include <algorithm>
+#include <cwctype>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -16,9 +17,9 @@
 #include "drawing_format.h"
 #include "entity_read.h"
 #include "host/db_symbols.h"
-#include "text_utf.h"
+#include "drawing/utf8_text.h"
 
-using namespace drawing_detail;
+using namespace drawing;
 
 namespace {
 
@@ -64,6 +65,15 @@ struct Drawing {
 };
 
 std::string Quoted(const std::wstring& name) { return "\"" + Utf8FromWide(name) + "\""; }
+
+// Record names are compared as the drawing compares them: ignoring case.
+std::wstring NameKey(const std::wstring& name)
+{
+    std::wstring key = name;
+    for (wchar_t& c : key)
+        c = static_cast<wchar_t>(std::towupper(c));
+    return key;
+}
 
 AcDbObjectId FindRecord(const AcDbDatabase& db, RecordKind kind, const std::wstring& name)
 {
@@ -116,9 +126,9 @@ void ReadRecords(const Json& list, RecordKind kind, Drawing& drawing, const AcDb
             f.array("entities", /*required=*/false);
         }
         f.finish();
-        if (!seen.emplace(item.name, i).second)
+        if (!seen.emplace(NameKey(item.name), i).second)
             f.failHere("the name is used by " + std::string(KindWord(kind)) + " " +
-                       std::to_string(seen[item.name] + 1) + " too");
+                       std::to_string(seen[NameKey(item.name)] + 1) + " too (names ignore case)");
         item.id = FindRecord(db, kind, item.name);
         if (!item.id.isNull())
             item.handle.reset();
@@ -134,7 +144,7 @@ std::optional<std::size_t> Resolve(std::vector<RecordItem>& items, RecordKind ki
                                    const AcDbDatabase& db)
 {
     for (std::size_t i = 0; i < items.size(); ++i)
-        if (items[i].name == name)
+        if (NameKey(items[i].name) == NameKey(name))
             return i;
     const AcDbObjectId existing = FindRecord(db, kind, name);
     if (existing.isNull())
@@ -331,7 +341,7 @@ private:
     AcDbObjectId layerOf(const EntityItem& item) const
     {
         for (const RecordItem& layer : drawing_.layers)
-            if (layer.name == item.record.layer)
+            if (NameKey(layer.name) == NameKey(item.record.layer))
                 return layer.id;
         return AcDbObjectId::kNull;
     }
@@ -339,7 +349,7 @@ private:
     AcDbObjectId linetypeOf(const EntityItem& item) const
     {
         for (const RecordItem& linetype : drawing_.linetypes)
-            if (linetype.name == item.record.linetype)
+            if (NameKey(linetype.name) == NameKey(item.record.linetype))
                 return linetype.id;
         return AcDbObjectId::kNull;
     }

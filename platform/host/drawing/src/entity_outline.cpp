@@ -8,7 +8,7 @@
 
 #include "host/db_curves.h"
 
-namespace drawing_detail {
+namespace drawing {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -190,4 +190,4 @@ std::vector<std::vector<AcGePoint3d>> EntityOutline(const AcDbEntity& entity)
     return runs;
 }
 
-} // namespace drawing_detail
+} // namespace drawing

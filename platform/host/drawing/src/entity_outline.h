@@ -9,7 +9,7 @@
 
 #include "host/db_entity.h"
 
-namespace drawing_detail {
+namespace drawing {
 
 // Steps of an arc: at most this angle each (radians, about 2 degrees).
 constexpr double kOutlineArcStep = 0.035;
@@ -22,4 +22,4 @@ constexpr int kOutlineSplineMostSteps = 4000;
 // no curve, such as a text, or whose curve could not be evaluated).
 std::vector<std::vector<AcGePoint3d>> EntityOutline(const AcDbEntity& entity);
 
-} // namespace drawing_detail
+} // namespace drawing

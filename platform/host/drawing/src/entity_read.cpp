@@ -10,7 +10,7 @@
 #include "drawing_format.h"
 #include "host/db_curves.h"
 
-namespace drawing_detail {
+namespace drawing {
 namespace {
 
 constexpr double kFullTurn = 6.28318530717958647692;
@@ -329,4 +329,4 @@ EntityRecord ReadEntity(const Json& value, const std::string& file, const std::s
     return record;
 }
 
-} // namespace drawing_detail
+} // namespace drawing

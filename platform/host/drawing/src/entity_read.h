@@ -10,7 +10,7 @@
 #include "host/db_entity.h"
 #include "json_fields.h"
 
-namespace drawing_detail {
+namespace drawing {
 
 struct EntityRecord {
     std::unique_ptr<AcDbEntity> entity;
@@ -24,4 +24,4 @@ struct EntityRecord {
 // Throws DrawingError naming file, where and the field for any bad content.
 EntityRecord ReadEntity(const Json& value, const std::string& file, const std::string& where);
 
-} // namespace drawing_detail
+} // namespace drawing

@@ -5,9 +5,9 @@
 
 #include "drawing_format.h"
 #include "host/db_curves.h"
-#include "text_utf.h"
+#include "drawing/utf8_text.h"
 
-namespace drawing_detail {
+namespace drawing {
 namespace {
 
 using OJson = nlohmann::ordered_json;
@@ -257,4 +257,4 @@ std::optional<nlohmann::ordered_json> WriteEntity(const AcDbEntity& entity, cons
     return std::nullopt;
 }
 
-} // namespace drawing_detail
+} // namespace drawing

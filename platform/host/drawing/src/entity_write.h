@@ -9,7 +9,7 @@
 
 #include "host/db_entity.h"
 
-namespace drawing_detail {
+namespace drawing {
 
 // The names of the drawing's layers and linetypes by id.
 using RecordNames = std::map<AcDbObjectId, std::wstring>;
@@ -18,4 +18,4 @@ using RecordNames = std::map<AcDbObjectId, std::wstring>;
 // for an entity of a class that the format does not know.
 std::optional<nlohmann::ordered_json> WriteEntity(const AcDbEntity& entity, const RecordNames& names);
 
-} // namespace drawing_detail
+} // namespace drawing

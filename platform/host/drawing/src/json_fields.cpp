@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "drawing/drawing_file.h"
-#include "text_utf.h"
+#include "drawing/utf8_text.h"
 
-namespace drawing_detail {
+namespace drawing {
 namespace {
 
 constexpr std::size_t kLongestShownValue = 40;
@@ -217,4 +217,4 @@ AcGePoint3d Point3dOf(const Json& value, const std::string& file, const std::str
     return {NumberOf(value[0], file, where, what + " x"), NumberOf(value[1], file, where, what + " y"), z};
 }
 
-} // namespace drawing_detail
+} // namespace drawing

@@ -14,7 +14,7 @@
 
 #include "host/ge.h"
 
-namespace drawing_detail {
+namespace drawing {
 
 using Json = nlohmann::json;
 
@@ -79,4 +79,4 @@ private:
 double NumberOf(const Json& value, const std::string& file, const std::string& where, const std::string& what);
 AcGePoint3d Point3dOf(const Json& value, const std::string& file, const std::string& where, const std::string& what);
 
-} // namespace drawing_detail
+} // namespace drawing

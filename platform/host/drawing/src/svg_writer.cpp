@@ -17,9 +17,9 @@
 #include "host/db_curves.h"
 #include "host/db_symbols.h"
 #include "json_fields.h"
-#include "text_utf.h"
+#include "drawing/utf8_text.h"
 
-using namespace drawing_detail;
+using namespace drawing;
 
 namespace {
 

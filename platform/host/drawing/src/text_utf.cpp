@@ -1,8 +1,8 @@
 // UTF-8 <-> wide text conversions, written out because std::wstring_convert
 // is deprecated and its behaviour on bad input differs between libraries.
-#include "text_utf.h"
+#include "drawing/utf8_text.h"
 
-namespace drawing_detail {
+namespace drawing {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
@@ -105,4 +105,4 @@ std::string Utf8FromWide(const std::wstring& text)
     return out;
 }
 
-} // namespace drawing_detail
+} // namespace drawing

@@ -13,7 +13,9 @@
 // anything else the test host has no class for.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -48,3 +50,7 @@ void LoadDrawingFromText(const std::string& text, const std::string& name, AcDbD
 // class that the format does not know.
 void SaveDrawing(const AcDbDatabase& db, const std::filesystem::path& path);
 std::string SaveDrawingToText(const AcDbDatabase& db);
+
+// The handle that a drawing file writes as the hexadecimal text ("2A", either
+// case, not zero); nothing for any other text.
+std::optional<std::uint64_t> ParseHandleText(const std::string& text);
