@@ -142,15 +142,17 @@ int acutPrintf(const ACHAR* format, ...)
     const std::wstring wideFormat = toWideFormat(format);
     std::vector<wchar_t> buffer(256);
     int written = -1;
-    // vswprintf reports a too-small buffer only by failing: grow and retry.
+    // A too-small buffer shows as a failure (glibc, ISO) or as a count of at
+    // least the buffer's size (mingw-w64, like vsnprintf): grow and retry.
     while (buffer.size() <= (1u << 20)) {
         va_list args;
         va_start(args, format);
         written = std::vswprintf(buffer.data(), buffer.size(), wideFormat.c_str(), args);
         va_end(args);
-        if (written >= 0)
+        if (written >= 0 && static_cast<std::size_t>(written) < buffer.size())
             break;
-        buffer.resize(buffer.size() * 4);
+        buffer.resize(written > 0 ? static_cast<std::size_t>(written) + 1 : buffer.size() * 4);
+        written = -1;
     }
     if (written < 0)
         return 0;
