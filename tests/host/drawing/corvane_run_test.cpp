@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -47,13 +46,11 @@ struct Summary {
 
 bool ParseSummary(const std::string& output, Summary& s)
 {
-    const std::regex line(R"(curves selected: (\d+), copies: (\d+), groups: (\d+), pieces appended: (\d+), )"
-                          R"(sources erased: (\d+), time: [0-9.]+ s)");
-    std::smatch m;
-    if (!std::regex_search(output, m, line))
-        return false;
-    s = {std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4]), std::stoi(m[5])};
-    return true;
+    const std::size_t at = output.find("curves selected: ");
+    return at != std::string::npos &&
+           std::sscanf(output.c_str() + at,
+                       "curves selected: %d, copies: %d, groups: %d, pieces appended: %d, sources erased: %d, time: ",
+                       &s.selected, &s.copies, &s.groups, &s.appended, &s.erased) == 5;
 }
 
 json ReadJson(const fs::path& path)

@@ -82,6 +82,7 @@ void BuildEveryClass(AcDbDatabase& db)
 
     auto* circle = new AcDbCircle(AcGePoint3d(0, 0, 5), AcGeVector3d(1, 0, 0), 2.0);
     circle->setColorIndex(0); // by block
+    circle->setThickness(0.25);
     circle->setLineWeight(AcDb::kLnWtByBlock);
     circle->setLayer(locked);
     Append(db, ms, kCircle, circle);

@@ -85,7 +85,7 @@ TEST_F(DrawingRoundTrip, SavedFileCarriesEveryPropertyOfEveryClass)
           {"startAngle", 0.25}, {"endAngle", 2.5}, {"thickness", 0.5}}},
         {"circle by block", kCircle,
          {{"type", "circle"}, {"color", "ByBlock"}, {"lineweight", "ByBlock"}, {"center", {0, 0, 5}},
-          {"radius", 2.0}, {"normal", {1, 0, 0}}}},
+          {"radius", 2.0}, {"normal", {1, 0, 0}}, {"thickness", 0.25}}},
         {"lightweight polyline", kLwPolyline,
          {{"type", "lwpolyline"}, {"lineweight", "Default"}, {"closed", true}, {"elevation", 3.0},
           {"normal", {0, 0, -1}}, {"thickness", 2.0},

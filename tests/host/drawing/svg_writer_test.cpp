@@ -4,7 +4,7 @@
 
 #include <cmath>
 #include <map>
-#include <regex>
+#include <sstream>
 
 #include "drawing/drawing_file.h"
 #include "drawing/svg_writer.h"
@@ -19,20 +19,31 @@ struct SvgPath {
     std::vector<std::pair<double, double>> points;
 };
 
-// The paths of a picture by entity handle.
+// The value of an attribute inside one element's text.
+std::string Attribute(const std::string& element, const std::string& name)
+{
+    const std::string key = " " + name + "=\"";
+    const std::size_t at = element.find(key);
+    if (at == std::string::npos)
+        return "";
+    const std::size_t begin = at + key.size();
+    return element.substr(begin, element.find('"', begin) - begin);
+}
+
+// The paths of a picture by entity handle. (Parsed by hand: std::regex
+// trips a false warning of g++ 12 under the sanitizers.)
 std::map<std::string, SvgPath> PathsOf(const std::string& svg)
 {
     std::map<std::string, SvgPath> paths;
-    const std::regex pathPattern(R"re(<path id="h([0-9A-F]+)" d="([^"]*)" fill="none" stroke="([^"]*)"([^>]*)/>)re");
-    for (std::sregex_iterator it(svg.begin(), svg.end(), pathPattern), end; it != end; ++it) {
+    for (std::size_t at = svg.find("<path "); at != std::string::npos; at = svg.find("<path ", at + 1)) {
+        const std::string element = svg.substr(at, svg.find("/>", at) - at);
         SvgPath path;
-        path.color = (*it)[3];
-        path.dashed = (*it)[4].str().find("stroke-dasharray") != std::string::npos;
-        const std::string d = (*it)[2];
-        const std::regex pointPattern(R"([ML](-?[0-9.]+) (-?[0-9.]+))");
-        for (std::sregex_iterator p(d.begin(), d.end(), pointPattern); p != std::sregex_iterator(); ++p)
-            path.points.emplace_back(std::stod((*p)[1]), std::stod((*p)[2]));
-        paths[(*it)[1]] = path;
+        path.color = Attribute(element, "stroke");
+        path.dashed = !Attribute(element, "stroke-dasharray").empty();
+        std::istringstream d(Attribute(element, "d"));
+        for (std::string x, y; d >> x >> y;)
+            path.points.emplace_back(std::stod(x.substr(1)), std::stod(y));
+        paths[Attribute(element, "id").substr(1)] = path;
     }
     return paths;
 }
