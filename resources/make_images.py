@@ -219,7 +219,9 @@ def skin_frame(kind):
     top, bottom, edge, alpha = faces[kind]
     outer = downsample(rounded_rect_mask(x, y, 0.5, 0.5, w - 0.5, h - 0.5, 5), w, h)
     inner = downsample(rounded_rect_mask(x, y, 2.0, 2.0, w - 2.0, h - 2.0, 3.5), w, h)
-    over(img, rgb(*edge, alpha), outer)
+    # The edge is the ring between the outer and the inner outline, so that a
+    # translucent face keeps its own alpha inside.
+    over(img, rgb(*edge, alpha), np.clip(outer - inner, 0, 1))
     t = (np.arange(h) / (h - 1))[:, None]
     face = np.zeros((h, w, 4))
     for c in range(3):
