@@ -121,6 +121,7 @@ int CDividedIndex::SortIntoCells()
         return ResultNotCurve;
     CellStart.clear();
     PointOrder.clear();
+    CellPoints.clear();
     try {
         const std::int64_t n = static_cast<std::int64_t>(std::sqrt(static_cast<double>(PointCount)));
         Divisions = n;
@@ -165,6 +166,9 @@ int CDividedIndex::SortIntoCells()
             PointOrder.at(static_cast<std::size_t>(slot)) = i;
             ++count[cell];
         }
+        CellPoints.resize(PointOrder.size());
+        for (std::size_t j = 0; j < PointOrder.size(); ++j)
+            CellPoints[j] = pts[static_cast<std::size_t>(PointOrder[j])];
     } catch (...) {
         ShowNotice(L"Error #PO03");
     }
@@ -178,18 +182,29 @@ void CDividedIndex::SearchCell(std::int64_t c, const AcGePoint2d& q, double r, H
             throw std::out_of_range("cell");
         const std::int64_t begin = CellStart.at(static_cast<std::size_t>(c));
         const std::int64_t end = CellStart.at(static_cast<std::size_t>(c) + 1);
-        const std::vector<AcGePoint2d>& pts = *Points;
-        for (std::int64_t j = begin; j < end; ++j) {
-            const std::int64_t idx = PointOrder.at(static_cast<std::size_t>(j));
-            const AcGePoint2d& p = pts.at(static_cast<std::size_t>(idx));
+        if (begin < 0 || end > static_cast<std::int64_t>(PointOrder.size()))
+            throw std::out_of_range("cell range");
+        const std::int64_t* order = PointOrder.data();
+        // The Euclidean distance. sqrt rather than hypot: several times
+        // faster, and it differs from hypot by an ulp at most for the
+        // magnitudes of a drawing. A radius that is not a number compares
+        // false and finds nothing.
+        auto test = [&](const AcGePoint2d& p, std::int64_t idx) {
             const double dx = p.x - q.x;
             const double dy = p.y - q.y;
-            // The Euclidean distance. sqrt rather than hypot: several times
-            // faster, and it differs from hypot by an ulp at most for the
-            // magnitudes of a drawing. A radius that is not a number
-            // compares false and finds nothing.
             if (r >= std::sqrt(dx * dx + dy * dy))
                 hits.push_back(idx);
+        };
+        if (CellPoints.size() == PointOrder.size()) {
+            // One range test per cell: the cell's points lie side by side.
+            const AcGePoint2d* pts = CellPoints.data();
+            for (std::int64_t j = begin; j < end; ++j)
+                test(pts[j], order[j]);
+        } else {
+            // A sort that stopped early: read through PointOrder as far as
+            // it was filled (unplaced entries are 0).
+            for (std::int64_t j = begin; j < end; ++j)
+                test(Points->at(static_cast<std::size_t>(order[j])), order[j]);
         }
     } catch (...) {
         ShowNotice(L"Error #PO04");

@@ -9,7 +9,9 @@
 // point several times (rings near the grid's edges wrap onto other cells); the
 // caller removes the repeats.
 //
-// Contract: the index does not own or copy the points. The constructor
+// Contract: the index does not own the points; it keeps one copy of them in
+// cell order (CellPoints) so that a query reads each cell's points from one
+// contiguous stretch of memory instead of jumping through the caller's vector. The constructor
 // translates the caller's vector in place by minus Origin; the caller keeps it
 // alive and unchanged until the index is destroyed. QueryPoints must be
 // translated the same way (TranslatePoints with Origin) before QueryAll.
@@ -60,6 +62,8 @@ public:
     const std::vector<AcGePoint2d>* QueryPoints = nullptr;
     std::vector<std::int64_t> CellStart;
     std::vector<std::int64_t> PointOrder;
+    // Points[PointOrder[j]] for every j: the indexed points in cell order.
+    std::vector<AcGePoint2d> CellPoints;
     std::int64_t DividedIndexX = 0;
     std::int64_t DividedIndexY = 0;
     AcGePoint2d Origin;

@@ -11,12 +11,38 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <utility>
 
 #include "engine/curve_sampling.h"
 #include "engine/div_data.h"
 #include "engine/grid_index.h"
 #include "engine/intersect_split.h"
 #include "engine/result_codes.h"
+
+IntersectionMap::IntersectionMap(const std::vector<CSampledCurve>& records)
+    : records_(records), points_(records.size()), present_(records.size(), 0)
+{
+}
+
+PointList& IntersectionMap::PointsOf(std::size_t record)
+{
+    if (!present_[record]) {
+        present_[record] = 1;
+        entries_.push_back(record);
+    }
+    return points_[record];
+}
+
+std::vector<std::size_t> IntersectionMap::InIdOrder() const
+{
+    std::vector<std::size_t> ordered = entries_;
+    std::sort(ordered.begin(), ordered.end(),
+              [this](std::size_t a, std::size_t b) { return ObjectIdLess()(CurveOf(a), CurveOf(b)); });
+    return ordered;
+}
+
+const CopyRef& IntersectionMap::CurveOf(std::size_t record) const { return records_[record].Curve; }
 
 void BreakCheckpoint()
 {
@@ -26,61 +52,83 @@ void BreakCheckpoint()
 
 namespace {
 
+// A neighbour with the position of its record in the record list.
+using Neighbour = std::pair<CopyRef, std::uint32_t>;
+
 // Phase 1: for every record, the other curves whose samples lie within its
-// radius of its own samples, each once and in ascending id order.
-void FindNeighbours(SampledCurveList& records)
+// radius of its own samples, each once and in ascending id order. Fills each
+// record's Neighbours and, in parallel, the positions of their records.
+void FindNeighbours(SampledCurveList& records, std::vector<std::vector<std::uint32_t>>& neighbourRecords)
 {
     std::vector<AcGePoint2d> points;
     std::vector<CopyRef> owners;
     CollectSamplePoints(records, points, owners);
+    // The record of every owner, for the intersection phase.
+    std::vector<std::uint32_t> ownerRecord;
+    ownerRecord.reserve(owners.size());
+    for (std::size_t r = 0; r < records.size() && ownerRecord.size() < owners.size(); ++r)
+        ownerRecord.insert(ownerRecord.end(),
+                           std::min(records[r].Samples.size(), owners.size() - ownerRecord.size()),
+                           static_cast<std::uint32_t>(r));
+
     CDividedIndex grid(&points);
     std::vector<AcGePoint2d> query;
     HitLists results;
+    std::vector<Neighbour> found;
 
-    for (CSampledCurve& record : records) {
+    for (std::size_t r = 0; r < records.size(); ++r) {
+        CSampledCurve& record = records[r];
         GetQueryPoints(record, query);
         grid.QueryPoints = &query;
         TranslatePoints(&query, grid.Origin);
         grid.QueryAll(results, record.Radius);
 
-        std::vector<CopyRef> neighbours;
+        found.clear();
         const AcDbObjectId self = record.Curve.SourceId;
         for (const HitList& hits : results) {
             for (const std::int64_t pos : hits) {
                 // The grid returns only positions of indexed points; one
                 // outside the owner vector would be a fault of the index and
                 // is skipped rather than trusted.
-                if (pos < 0 || static_cast<std::size_t>(pos) >= owners.size())
+                if (pos < 0 || static_cast<std::size_t>(pos) >= ownerRecord.size())
                     continue;
                 const CopyRef& owner = owners[static_cast<std::size_t>(pos)];
                 if (!c5ObjIdIsEqualTo(owner.SourceId, self))
-                    neighbours.push_back(owner);
+                    found.emplace_back(owner, ownerRecord[static_cast<std::size_t>(pos)]);
             }
         }
-        std::sort(neighbours.begin(), neighbours.end(), ObjectIdLess());
-        neighbours.erase(std::unique(neighbours.begin(), neighbours.end(),
-                                     [](const CopyRef& a, const CopyRef& b) {
-                                         return c5ObjIdIsEqualTo(a.SourceId, b.SourceId);
-                                     }),
-                         neighbours.end());
-        record.Neighbours = std::move(neighbours);
+        std::sort(found.begin(), found.end(),
+                  [](const Neighbour& a, const Neighbour& b) { return ObjectIdLess()(a.first, b.first); });
+        found.erase(std::unique(found.begin(), found.end(),
+                                [](const Neighbour& a, const Neighbour& b) {
+                                    return c5ObjIdIsEqualTo(a.first.SourceId, b.first.SourceId);
+                                }),
+                    found.end());
+        record.Neighbours.clear();
+        neighbourRecords[r].clear();
+        for (const Neighbour& n : found) {
+            record.Neighbours.push_back(n.first);
+            neighbourRecords[r].push_back(n.second);
+        }
         BreakCheckpoint();
     }
 }
 
 // Phase 2: every curve with each of its neighbours; both curves of a pair
 // receive the points. A pair found from both sides is intersected twice.
-void CollectIntersections(const SampledCurveList& records, IntersectionMap& found)
+void CollectIntersections(const SampledCurveList& records,
+                          const std::vector<std::vector<std::uint32_t>>& neighbourRecords, IntersectionMap& found)
 {
-    for (const CSampledCurve& record : records) {
-        for (const CopyRef& neighbour : record.Neighbours) {
+    for (std::size_t r = 0; r < records.size(); ++r) {
+        const CSampledCurve& record = records[r];
+        for (std::size_t k = 0; k < record.Neighbours.size(); ++k) {
             std::unique_ptr<PointList> points;
-            IntersectCopies(record.Curve, neighbour, points);
+            IntersectCopies(record.Curve, record.Neighbours[k], points);
             if (!points)
                 continue;
-            PointList& mine = found[record.Curve];
+            PointList& mine = found.PointsOf(r);
             mine.insert(mine.end(), points->begin(), points->end());
-            PointList& theirs = found[neighbour];
+            PointList& theirs = found.PointsOf(neighbourRecords[r][k]);
             theirs.insert(theirs.end(), points->begin(), points->end());
         }
         BreakCheckpoint();
@@ -90,7 +138,9 @@ void CollectIntersections(const SampledCurveList& records, IntersectionMap& foun
 // Phase 3: each curve that got points, in ascending id order, split at them.
 void SplitAll(IntersectionMap& found, OutputList& output, EraseQueue& eraseList)
 {
-    for (auto& [curve, points] : found) {
+    for (const std::size_t r : found.InIdOrder()) {
+        const CopyRef& curve = found.CurveOf(r);
+        PointList& points = found.PointsAt(r);
         SortPointsXY(points);
         UniquePointsWithinTol(points);
         PieceList pieces;
@@ -114,9 +164,10 @@ int CDivData::BreakGroup(const GroupList& group, OutputList& output, EraseQueue&
 
     SampledCurveList records;
     BuildSampledCurves(group, records);
-    FindNeighbours(records);
-    IntersectionMap found;
-    CollectIntersections(records, found);
+    std::vector<std::vector<std::uint32_t>> neighbourRecords(records.size());
+    FindNeighbours(records, neighbourRecords);
+    IntersectionMap found(records);
+    CollectIntersections(records, neighbourRecords, found);
     SplitAll(found, output, eraseList);
     return ResultOk;
 }
