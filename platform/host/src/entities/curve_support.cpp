@@ -5,6 +5,7 @@
 #include <cmath>
 #include <thread>
 
+#include "entities/circular.h"
 #include "entities/spline_data.h"
 #include "host/test_host.h"
 #include "host/tolerances.h"
@@ -24,6 +25,12 @@ void pauseForTest()
 
 void ocsAxes(const AcGeVector3d& n, AcGeVector3d& xAxis, AcGeVector3d& yAxis)
 {
+    // The world Z axis either way, the common case, without arithmetic.
+    if (n.x == 0.0 && n.y == 0.0 && (n.z == 1.0 || n.z == -1.0)) {
+        xAxis = AcGeVector3d(n.z, 0.0, 0.0);
+        yAxis = AcGeVector3d(0.0, 1.0, 0.0);
+        return;
+    }
     xAxis = n.perpVector();
     yAxis = n.crossProduct(xAxis);
     // Already unit for a unit normal; normalising again only loses the
@@ -190,20 +197,18 @@ bool pathOf(const AcDbCurve* curve, const Frame& f, Path& path)
             start = s0;
             sweep = s1 - s0;
         }
-        AcGeVector3d un, x, y;
-        unitNormal(n, un);
-        ocsAxes(un, x, y);
+        CircleGeom g;
+        if (!g.set(c, n, r))
+            return false;
         // The start direction in the frame; the sweep turns the other way
         // when the curve's normal opposes the frame's.
-        const AcGeVector3d dir = x * std::cos(start) + y * std::sin(start);
+        const AcGeVector3d dir = g.x * std::cos(start) + g.y * std::sin(start);
         const double a0 = std::atan2(dir.dotProduct(f.v), dir.dotProduct(f.u));
-        const double orient = un.dotProduct(f.n) >= 0.0 ? 1.0 : -1.0;
+        const double orient = g.normal.dotProduct(f.n) >= 0.0 ? 1.0 : -1.0;
         Element e = hostgeom::makeArc(f.to2d(c), r, a0, orient * sweep, full);
-        AcGePoint3d p0, p1;
-        curve->getStartPoint(p0);
-        curve->getEndPoint(p1);
-        e.a = f.to2d(p0);
-        e.b = full ? e.a : f.to2d(p1);
+        // The ends exactly as getPointAtParam gives them.
+        e.a = f.to2d(g.pointAt(start));
+        e.b = full ? e.a : f.to2d(g.pointAt(start + sweep));
         e.box.add(e.a);
         e.box.add(e.b);
         path.add(std::move(e));

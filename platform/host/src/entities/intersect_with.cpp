@@ -23,15 +23,7 @@ using hostgeom::Path;
 
 namespace {
 
-// Lexicographic comparison of the defining data of two curves of one class.
-bool lineLess(const AcDbLine* a, const AcDbLine* b)
-{
-    const AcGePoint3d as = a->startPoint(), ae = a->endPoint(), bs = b->startPoint(), be = b->endPoint();
-    const double ka[6] = {as.x, as.y, as.z, ae.x, ae.y, ae.z};
-    const double kb[6] = {bs.x, bs.y, bs.z, be.x, be.y, be.z};
-    return std::lexicographical_compare(ka, ka + 6, kb, kb + 6);
-}
-
+// The defining data of a curve, for ordering two curves of one class.
 void keyOf(const AcDbCurve* c, std::vector<double>& key)
 {
     key.clear();
@@ -63,8 +55,6 @@ bool swapOperands(const AcDbCurve* a, const AcDbCurve* b)
     const int ra = classRank(a), rb = classRank(b);
     if (ra != rb)
         return rb < ra;
-    if (ra == 0)
-        return lineLess(static_cast<const AcDbLine*>(b), static_cast<const AcDbLine*>(a));
     std::vector<double> ka, kb;
     keyOf(a, ka);
     keyOf(b, kb);
@@ -104,14 +94,26 @@ void appendUnique(AcGePoint3dArray& points, int first, const AcGePoint3d& p, dou
 
 // Two lines: the hot path of breaking many segments. Lines at one height
 // are intersected on their x and y alone, without any allocation.
-Acad::ErrorStatus lineLine(const AcDbLine* a, const AcDbLine* b, AcGePoint3dArray& points)
+Acad::ErrorStatus lineLine(const AcDbLine* first, const AcDbLine* second, AcGePoint3dArray& points)
 {
-    const AcGePoint3d as = a->startPoint(), ae = a->endPoint(), bs = b->startPoint(), be = b->endPoint();
+    AcGePoint3d as = first->startPoint(), ae = first->endPoint(), bs = second->startPoint(), be = second->endPoint();
+    const AcDbLine* a = first;
+    const AcDbLine* b = second;
+    {
+        // The canonical order: the line with the smaller coordinates first.
+        const double ka[6] = {as.x, as.y, as.z, ae.x, ae.y, ae.z};
+        const double kb[6] = {bs.x, bs.y, bs.z, be.x, be.y, be.z};
+        if (std::lexicographical_compare(kb, kb + 6, ka, ka + 6)) {
+            std::swap(as, bs);
+            std::swap(ae, be);
+            std::swap(a, b);
+        }
+    }
     if (!finite(as) || !finite(ae) || !finite(bs) || !finite(be))
         return Acad::eInvalidInput;
     const double mag = std::max({magnitude(as), magnitude(ae), magnitude(bs), magnitude(be)});
     const double tol = pointTolerance(mag);
-    const int first = points.length();
+    const int firstPoint = points.length();
     if (as.z == ae.z && as.z == bs.z && as.z == be.z) { // exact: one height, so 2D is exact
         hostgeom::SegmentHits h;
         hostgeom::intersectSegments({as.x, as.y}, {ae.x, ae.y}, {bs.x, bs.y}, {be.x, be.y}, tol, h);
@@ -137,7 +139,7 @@ Acad::ErrorStatus lineLine(const AcDbLine* a, const AcDbLine* b, AcGePoint3dArra
     snap.addCurve(a);
     snap.addCurve(b);
     for (int i = 0; i < h.count; ++i)
-        appendUnique(points, first, snap.snap(f.to3d(h.p[i]) + f.n * f.height(as), tol), tol);
+        appendUnique(points, firstPoint, snap.snap(f.to3d(h.p[i]) + f.n * f.height(as), tol), tol);
     return Acad::eOk;
 }
 
@@ -240,6 +242,9 @@ Acad::ErrorStatus intersectWith(const AcDbCurve* self, const AcDbEntity* other, 
         return Acad::eNullObjectPointer;
     if (type != AcDb::kOnBothOperands)
         return Acad::eNotImplementedYet;
+    AcRxClass* lineClass = AcDbLine::desc();
+    if (self->isA() == lineClass && other->isA() == lineClass)
+        return lineLine(static_cast<const AcDbLine*>(self), static_cast<const AcDbLine*>(other), points);
     if (classRank(self) < 0 || classRank(other) < 0)
         return Acad::eNotImplementedYet;
     const auto* otherCurve = static_cast<const AcDbCurve*>(other);
@@ -247,8 +252,6 @@ Acad::ErrorStatus intersectWith(const AcDbCurve* self, const AcDbEntity* other, 
     const AcDbCurve* b = otherCurve;
     if (a != b && swapOperands(a, b))
         std::swap(a, b);
-    if (a->isA() == AcDbLine::desc() && b->isA() == AcDbLine::desc())
-        return lineLine(static_cast<const AcDbLine*>(a), static_cast<const AcDbLine*>(b), points);
 
     CurveShape sa, sb;
     if (!shapeOf(a, sa) || !shapeOf(b, sb))

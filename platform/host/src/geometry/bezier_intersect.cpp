@@ -91,6 +91,8 @@ void intersectBySubdivision(const Element& a, const Element& b, double tol, HitC
     // 1. Ends of each element lying on the other.
     std::vector<Candidate> contacts;
     auto endContact = [&](const Element& on, V2 p, bool pIsA, double tEnd) {
+        if (!on.box.meets(Box2::of(p), tol))
+            return; // far from the other element: no projection needed
         const Projection pr = project(on, p);
         if (pr.distance <= tol)
             contacts.push_back(pIsA ? Candidate{p, tEnd, pr.t, pr.distance} : Candidate{p, pr.t, tEnd, pr.distance});

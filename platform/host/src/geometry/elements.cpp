@@ -44,22 +44,21 @@ void bezierEval(const std::vector<H3>& cp, double t, H3& p, H3& d)
     d = H3{deg * (q[1].x - q[0].x), deg * (q[1].y - q[0].y), deg * (q[1].w - q[0].w)};
 }
 
-// Splits the control points at t; keeps the part before t (left) or after.
-void bezierSplit(std::vector<H3>& cp, double t, bool keepLeft)
+// Splits the n control points at t in place; keeps the part before t
+// (left) or after. scratch holds n points.
+void bezierSplit(H3* cp, int n, double t, bool keepLeft, H3* scratch)
 {
-    const int n = static_cast<int>(cp.size());
-    std::vector<H3> q(cp);
-    std::vector<H3> out(n);
+    std::copy(cp, cp + n, scratch);
     const double s = 1.0 - t;
     for (int level = 0; level < n; ++level) {
         if (keepLeft)
-            out[level] = q[0];
+            cp[level] = scratch[0];
         else
-            out[n - 1 - level] = q[n - 1 - level];
+            cp[n - 1 - level] = scratch[n - 1 - level];
         for (int i = 0; i < n - 1 - level; ++i)
-            q[i] = H3{s * q[i].x + t * q[i + 1].x, s * q[i].y + t * q[i + 1].y, s * q[i].w + t * q[i + 1].w};
+            scratch[i] = H3{s * scratch[i].x + t * scratch[i + 1].x, s * scratch[i].y + t * scratch[i + 1].y,
+                            s * scratch[i].w + t * scratch[i + 1].w};
     }
-    cp.swap(out);
 }
 
 // The angle of the arc's local parameter, and the arc's box between two
@@ -219,14 +218,23 @@ Box2 boxOf(const Element& e, double t0, double t1)
     case Element::kBezier: {
         if (t0 == 0.0 && t1 == 1.0)
             return e.box;
-        std::vector<H3> cp = e.cp;
+        // Small pieces on the stack: this runs for every box of a subdivision.
+        const int n = static_cast<int>(e.cp.size());
+        H3 local[32];
+        std::vector<H3> heap;
+        H3* cp = local;
+        if (n > 16) {
+            heap.resize(2 * n);
+            cp = heap.data();
+        }
+        std::copy(e.cp.begin(), e.cp.end(), cp);
         if (t1 < 1.0)
-            bezierSplit(cp, t1, /*keepLeft=*/true);
+            bezierSplit(cp, n, t1, /*keepLeft=*/true, cp + n);
         if (t0 > 0.0)
-            bezierSplit(cp, t0 / t1, /*keepLeft=*/false);
+            bezierSplit(cp, n, t0 / t1, /*keepLeft=*/false, cp + n);
         Box2 b;
-        for (const H3& h : cp)
-            b.add(unproject(h));
+        for (int i = 0; i < n; ++i)
+            b.add(unproject(cp[i]));
         return b;
     }
     }

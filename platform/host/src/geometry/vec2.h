@@ -19,8 +19,10 @@ inline V2 operator*(V2 a, double s) { return {a.x * s, a.y * s}; }
 inline V2 operator*(double s, V2 a) { return {a.x * s, a.y * s}; }
 inline double dot(V2 a, V2 b) { return a.x * b.x + a.y * b.y; }
 inline double cross(V2 a, V2 b) { return a.x * b.y - a.y * b.x; }
-inline double norm(V2 a) { return std::hypot(a.x, a.y); }
-inline double dist(V2 a, V2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
+// sqrt of the sum of squares rather than hypot: several times faster, and
+// drawing coordinates (|x| < 1e150) cannot overflow the squares.
+inline double norm(V2 a) { return std::sqrt(a.x * a.x + a.y * a.y); }
+inline double dist(V2 a, V2 b) { return norm(a - b); }
 // Exact comparison, for points copied unchanged from the input.
 inline bool sameExactly(V2 a, V2 b) { return a.x == b.x && a.y == b.y; }
 inline bool finite(V2 a) { return std::isfinite(a.x) && std::isfinite(a.y); }
