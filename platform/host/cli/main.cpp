@@ -113,5 +113,10 @@ int main(int argc, char** argv)
         TestHost::setWorkingDatabase(nullptr);
         std::cerr << "corvane-run: " << e.what() << "\n";
         return kExitBadFile;
+    } catch (const std::exception& e) {
+        // Not expected (memory, the file system): still a message, not an abort.
+        TestHost::setWorkingDatabase(nullptr);
+        std::cerr << "corvane-run: " << e.what() << "\n";
+        return kExitBadFile;
     }
 }

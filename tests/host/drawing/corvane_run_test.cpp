@@ -106,6 +106,7 @@ TEST_F(CorvaneRun, CommandLineErrorsGiveTheirExitStatusAndMessage)
         {"two inputs", sample + " " + sample, 2, "only one input drawing can be given"},
         {"help", "--help", 0, "usage: corvane-run [--select HANDLE,...]"},
         {"missing drawing", Quoted(dir_ / "none.json"), 1, (dir_ / "none.json").string() + ": cannot be opened"},
+        {"folder for a drawing", Quoted(dir_), 1, dir_.string() + ": is a folder, not a drawing file"},
         {"not a handle", "--select 1G " + sample, 1, "--select: \"1G\" is not a handle"},
         {"handle of nothing", "--select 999 " + sample, 1, "no entity has the handle 999"},
         {"unwritable output", "--out " + Quoted(dir_ / "no" / "out.json") + " " + sample, 1,

@@ -426,6 +426,9 @@ void LoadDrawingFromText(const std::string& text, const std::string& name, AcDbD
 
 void LoadDrawing(const std::filesystem::path& path, AcDbDatabase& db)
 {
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error))
+        Fail(FileName(path), "", "is a folder, not a drawing file");
     std::ifstream in(path, std::ios::binary);
     if (!in)
         Fail(FileName(path), "", "cannot be opened for reading");
