@@ -92,36 +92,12 @@ void appendUnique(AcGePoint3dArray& points, int first, const AcGePoint3d& p, dou
     points.append(p);
 }
 
-// Two lines: the hot path of breaking many segments. Lines at one height
-// are intersected on their x and y alone, without any allocation.
-Acad::ErrorStatus lineLine(const AcDbLine* first, const AcDbLine* second, AcGePoint3dArray& points)
+// Two lines in space: the plane through the first that holds the second,
+// if there is one.
+Acad::ErrorStatus skewLines(const AcDbLine* a, const AcDbLine* b, const AcGePoint3d& as, const AcGePoint3d& ae,
+                            const AcGePoint3d& bs, const AcGePoint3d& be, double tol, AcGePoint3dArray& points)
 {
-    AcGePoint3d as = first->startPoint(), ae = first->endPoint(), bs = second->startPoint(), be = second->endPoint();
-    const AcDbLine* a = first;
-    const AcDbLine* b = second;
-    {
-        // The canonical order: the line with the smaller coordinates first.
-        const double ka[6] = {as.x, as.y, as.z, ae.x, ae.y, ae.z};
-        const double kb[6] = {bs.x, bs.y, bs.z, be.x, be.y, be.z};
-        if (std::lexicographical_compare(kb, kb + 6, ka, ka + 6)) {
-            std::swap(as, bs);
-            std::swap(ae, be);
-            std::swap(a, b);
-        }
-    }
-    if (!finite(as) || !finite(ae) || !finite(bs) || !finite(be))
-        return Acad::eInvalidInput;
-    const double mag = std::max({magnitude(as), magnitude(ae), magnitude(bs), magnitude(be)});
-    const double tol = pointTolerance(mag);
     const int firstPoint = points.length();
-    if (as.z == ae.z && as.z == bs.z && as.z == be.z) { // exact: one height, so 2D is exact
-        hostgeom::SegmentHits h;
-        hostgeom::intersectSegments({as.x, as.y}, {ae.x, ae.y}, {bs.x, bs.y}, {be.x, be.y}, tol, h);
-        for (int i = 0; i < h.count; ++i)
-            points.append(AcGePoint3d(h.p[i].x, h.p[i].y, as.z));
-        return Acad::eOk;
-    }
-    // In space: the plane through a that holds b, if there is one.
     const AcGeVector3d da = ae - as;
     AcGeVector3d n = da.crossProduct(bs - as);
     const AcGeVector3d n2 = da.crossProduct(be - as);
@@ -142,6 +118,44 @@ Acad::ErrorStatus lineLine(const AcDbLine* first, const AcDbLine* second, AcGePo
         appendUnique(points, firstPoint, snap.snap(f.to3d(h.p[i]) + f.n * f.height(as), tol), tol);
     return Acad::eOk;
 }
+
+inline double maxAbs(const AcGePoint3d& p, double m)
+{
+    return std::max({m, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+}
+
+} // namespace
+
+Acad::ErrorStatus intersectLines(const AcDbLine* first, const AcGePoint3d& fs, const AcGePoint3d& fe,
+                                 const AcDbLine* second, const AcGePoint3d& ss, const AcGePoint3d& se,
+                                 AcGePoint3dArray& points)
+{
+    // The canonical order: the line with the smaller coordinates first.
+    const bool swap = ss.x < fs.x ||
+                      (ss.x == fs.x && (ss.y < fs.y || (ss.y == fs.y && (ss.z < fs.z || (ss.z == fs.z &&
+                      (se.x < fe.x || (se.x == fe.x && (se.y < fe.y || (se.y == fe.y && se.z < fe.z)))))))));
+    const AcGePoint3d& as = swap ? ss : fs;
+    const AcGePoint3d& ae = swap ? se : fe;
+    const AcGePoint3d& bs = swap ? fs : ss;
+    const AcGePoint3d& be = swap ? fe : se;
+    const double mag = maxAbs(as, maxAbs(ae, maxAbs(bs, maxAbs(be, 0.0))));
+    // mag is NaN or infinite when any coordinate is (max with NaN may drop
+    // it, so the sum checks them all).
+    if (!std::isfinite(mag) ||
+        !std::isfinite(as.x + as.y + as.z + ae.x + ae.y + ae.z + bs.x + bs.y + bs.z + be.x + be.y + be.z))
+        return Acad::eInvalidInput;
+    const double tol = pointTolerance(mag);
+    if (as.z == ae.z && as.z == bs.z && as.z == be.z) { // exact: one height, so 2D is exact
+        hostgeom::SegmentHits h;
+        hostgeom::intersectSegments({as.x, as.y}, {ae.x, ae.y}, {bs.x, bs.y}, {be.x, be.y}, tol, h);
+        for (int i = 0; i < h.count; ++i)
+            points.append(AcGePoint3d(h.p[i].x, h.p[i].y, as.z));
+        return Acad::eOk;
+    }
+    return skewLines(swap ? second : first, swap ? first : second, as, ae, bs, be, tol, points);
+}
+
+namespace {
 
 bool inPlane(const CurveShape& s, const Frame& f, double h0, double tol)
 {
@@ -243,8 +257,11 @@ Acad::ErrorStatus intersectWith(const AcDbCurve* self, const AcDbEntity* other, 
     if (type != AcDb::kOnBothOperands)
         return Acad::eNotImplementedYet;
     AcRxClass* lineClass = AcDbLine::desc();
-    if (self->isA() == lineClass && other->isA() == lineClass)
-        return lineLine(static_cast<const AcDbLine*>(self), static_cast<const AcDbLine*>(other), points);
+    if (self->isA() == lineClass && other->isA() == lineClass) {
+        const auto* a = static_cast<const AcDbLine*>(self);
+        const auto* b = static_cast<const AcDbLine*>(other);
+        return intersectLines(a, a->startPoint(), a->endPoint(), b, b->startPoint(), b->endPoint(), points);
+    }
     if (classRank(self) < 0 || classRank(other) < 0)
         return Acad::eNotImplementedYet;
     const auto* otherCurve = static_cast<const AcDbCurve*>(other);

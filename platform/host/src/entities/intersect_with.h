@@ -12,4 +12,10 @@ namespace hostcurve {
 Acad::ErrorStatus intersectWith(const AcDbCurve* self, const AcDbEntity* other, AcDb::Intersect type,
                                 AcGePoint3dArray& points);
 
+// Two lines, given with their ends (AcDbLine reads its own and the other's
+// directly: the hot path of breaking many segments, without copies).
+Acad::ErrorStatus intersectLines(const AcDbLine* first, const AcGePoint3d& firstStart, const AcGePoint3d& firstEnd,
+                                 const AcDbLine* second, const AcGePoint3d& secondStart,
+                                 const AcGePoint3d& secondEnd, AcGePoint3dArray& points);
+
 } // namespace hostcurve

@@ -272,5 +272,10 @@ Acad::ErrorStatus AcDbLine::intersectWith(const AcDbEntity* other, AcDb::Interse
 {
     pauseForTest();
     assertReadEnabled();
+    if (other != nullptr && intType == AcDb::kOnBothOperands && other->isA() == AcDbLine::desc()) {
+        const auto* o = static_cast<const AcDbLine*>(other);
+        o->assertReadEnabled();
+        return hostcurve::intersectLines(this, start_, end_, o, o->start_, o->end_, points);
+    }
     return hostcurve::intersectWith(this, other, intType, points);
 }

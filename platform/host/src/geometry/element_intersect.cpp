@@ -221,24 +221,38 @@ void intersectSegments(V2 a, V2 b, V2 c, V2 d, double tol, SegmentHits& out)
         std::max(c.y, d.y) < std::min(a.y, b.y) - tol || std::min(c.y, d.y) > std::max(a.y, b.y) + tol)
         return;
     const V2 r = b - a, s = d - c;
-    const double lr = norm(r), ls = norm(s);
-    if (!(lr > tol)) {
+    const double rr = dot(r, r), ss = dot(s, s), tol2 = tol * tol;
+    if (!(rr > tol2)) {
         pointOnSegment(a, c, d, tol, /*pointIsFirst=*/true, out);
         return;
     }
-    if (!(ls > tol)) {
+    if (!(ss > tol2)) {
         pointOnSegment(c, a, b, tol, /*pointIsFirst=*/false, out);
         return;
     }
-    // Signed distances of each end from the other segment's line. Beyond
-    // tol their signs are certain; within tol the end counts as on the line.
-    const double oc = cross(r, c - a) / lr, od = cross(r, d - a) / lr;
-    const double oa = cross(s, a - c) / ls, ob = cross(s, b - c) / ls;
-    const bool cOn = std::fabs(oc) <= tol, dOn = std::fabs(od) <= tol;
-    const bool aOn = std::fabs(oa) <= tol, bOn = std::fabs(ob) <= tol;
+    // Each end's side of the other segment's line, unnormalised: the signed
+    // distance times the other segment's length. An end within tol of the
+    // line counts as on it (compared squared, so no square root is needed);
+    // beyond tol the signs are certain.
+    const double cc = cross(r, c - a), cd = cross(r, d - a);
+    const double ca = cross(s, a - c), cb = cross(s, b - c);
+    const bool cOn = cc * cc <= tol2 * rr, dOn = cd * cd <= tol2 * rr;
+    const bool aOn = ca * ca <= tol2 * ss, bOn = cb * cb <= tol2 * ss;
+    if (!cOn && !dOn && !aOn && !bOn) {
+        // The common case: a proper crossing or nothing. Each segment's
+        // ends lie strictly on both sides of the other's line.
+        if ((cc > 0.0) == (cd > 0.0) || (ca > 0.0) == (cb > 0.0))
+            return;
+        const double t = ca / (ca - cb);
+        out.count = 1;
+        out.p[0] = a + r * t;
+        out.ta[0] = t;
+        out.tb[0] = cc / (cc - cd);
+        return;
+    }
+    const double lr = std::sqrt(rr), ls = std::sqrt(ss);
     if (cOn && dOn) {
         // Collinear: the shared stretch, if any, ends at input end points.
-        const double rr = lr * lr;
         const double tc = dot(c - a, r) / rr, td = dot(d - a, r) / rr;
         const double lo = std::max(0.0, std::min(tc, td)), hi = std::min(1.0, std::max(tc, td));
         if ((hi - lo) * lr < -tol)
@@ -246,7 +260,6 @@ void intersectSegments(V2 a, V2 b, V2 c, V2 d, double tol, SegmentHits& out)
         const bool cFirst = tc <= td;
         const V2 loPoint = std::min(tc, td) > 0.0 ? (cFirst ? c : d) : a;
         const V2 hiPoint = std::max(tc, td) < 1.0 ? (cFirst ? d : c) : b;
-        const double ss = ls * ls;
         auto onCD = [&](V2 p) { return std::clamp(dot(p - c, s) / ss, 0.0, 1.0); };
         const double loT = std::min(tc, td) > 0.0 ? std::min(tc, td) : 0.0;
         const double hiT = std::max(tc, td) < 1.0 ? std::max(tc, td) : 1.0;
@@ -257,7 +270,6 @@ void intersectSegments(V2 a, V2 b, V2 c, V2 d, double tol, SegmentHits& out)
     }
     // Ends on the other segment: T-junctions and shared ends give the exact
     // end point (the first operand's when both qualify).
-    const double rr = lr * lr, ss = ls * ls;
     auto onAB = [&](V2 p, double& t) {
         t = dot(p - a, r) / rr;
         return t >= -tol / lr && t <= 1.0 + tol / lr;
@@ -277,15 +289,15 @@ void intersectSegments(V2 a, V2 b, V2 c, V2 d, double tol, SegmentHits& out)
         addSegmentHit(out, d, std::clamp(t, 0.0, 1.0), 1.0, tol);
     if (out.count > 0)
         return;
-    // A proper crossing: each segment's ends strictly on both sides of the other.
-    if ((oc > 0.0) == (od > 0.0) || (oa > 0.0) == (ob > 0.0))
+    // An end near the other line but beyond its segment: a crossing is
+    // still possible where the segments' other ends lie on both sides.
+    if ((cc > 0.0) == (cd > 0.0) || (ca > 0.0) == (cb > 0.0))
         return;
-    t = oa / (oa - ob);
-    u = oc / (oc - od);
+    t = ca / (ca - cb);
     out.count = 1;
     out.p[0] = a + r * t;
     out.ta[0] = t;
-    out.tb[0] = u;
+    out.tb[0] = cc / (cc - cd);
 }
 
 void intersectElements(const Element& a, const Element& b, double tol, std::vector<Hit>& hits,
