@@ -222,6 +222,16 @@ TEST_F(CorvaneRun, SampleBreaksOnlyWithinEachPlaneAndOnUsableLayers)
     for (const double x : {34.0, 66.0, 140.0, 180.0, 160.0 - std::sqrt(384.0), 160.0 + std::sqrt(384.0)})
         EXPECT_FALSE(near(x)) << "the centre line was broken at x = " << x;
 
+    // The written drawing loads again, and a second break finds nothing left
+    // to break: the pieces meet only at their ends.
+    const RunResult again = RunProgram(Quoted(out));
+    ASSERT_EQ(again.status, 0) << again.output;
+    Summary second;
+    ASSERT_TRUE(ParseSummary(again.output, second)) << again.output;
+    EXPECT_EQ(second.selected, s.selected - s.erased + s.appended);
+    EXPECT_EQ(second.appended, 0);
+    EXPECT_EQ(second.erased, 0);
+
     for (const fs::path& picture : {before, after}) {
         std::ifstream in(picture);
         std::stringstream text;
