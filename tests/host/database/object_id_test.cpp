@@ -1,6 +1,7 @@
 // Object ids: validity, the order the engine's maps use, equality and how
 // an id prints.
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <set>
 #include <sstream>
@@ -91,7 +92,11 @@ TEST_F(ObjectIdTest, PrintsAsItsStubPointerInHexadecimal)
     printed << id;
     expected << static_cast<const void*>(static_cast<AcDbStub*>(id));
     EXPECT_EQ(printed.str(), expected.str());
-    EXPECT_NE(printed.str().find_first_of(L"abcdefABCDEFx"), std::wstring::npos) << printed.str();
+    // Read back as a hexadecimal number, it is the stub's address.
+    std::wistringstream readBack(printed.str());
+    std::uintptr_t value = 0;
+    readBack >> std::hex >> value;
+    EXPECT_EQ(value, reinterpret_cast<std::uintptr_t>(static_cast<AcDbStub*>(id))) << printed.str();
 }
 
 TEST_F(ObjectIdTest, HandlesPrintInUpperCaseHexadecimal)
