@@ -21,8 +21,8 @@ class AcRxDynamicLinker;
 namespace TestHost {
 
 // Puts everything back as at start-up: faults, scripted answers, logs, the
-// registry's entries, the command stack and the main window. The working
-// database is left alone.
+// registry's entries, the command stack and the main window; the calling
+// thread becomes the main thread. The working database is left alone.
 HOST_API void reset();
 
 // --- The drawing -----------------------------------------------------------
