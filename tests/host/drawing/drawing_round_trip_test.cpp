@@ -264,3 +264,34 @@ TEST(DrawingFiles, SaveAndLoadThroughFilesAndNameTheFileOnFailure)
 }
 
 } // namespace
+
+namespace {
+
+TEST(DrawingSave, AnEntityTheFormatCannotHoldIsReportedNotDropped)
+{
+    // A null spline (no curve) has neither fit nor NURBS data to write.
+    TestHost::reset();
+    AcDbDatabase db;
+    {
+        AcAxDocLock lock(&db);
+        AcDbBlockTableRecord* ms = nullptr;
+        ASSERT_EQ(acdbOpenObject(ms, db.modelSpaceId(), AcDb::kForWrite), Acad::eOk);
+        auto* spline = new AcDbSpline;
+        AcDbObjectId id;
+        ASSERT_EQ(ms->appendAcDbEntity(id, spline), Acad::eOk);
+        spline->close();
+        ms->close();
+    }
+    const auto path = std::filesystem::temp_directory_path() / "corvane-null-spline.json";
+    try {
+        SaveDrawing(db, path);
+        FAIL() << "a null spline was saved";
+    } catch (const DrawingError& e) {
+        EXPECT_NE(std::string(e.what()).find(path.u8string() + ": entity with handle "), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("of class AcDbSpline cannot be written"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(std::filesystem::exists(path)) << "nothing is written for a drawing that cannot be saved";
+    EXPECT_EQ(db.openObjectCount(), 0);
+}
+
+} // namespace

@@ -41,9 +41,13 @@ private:
 
 std::string HandleOf(AcDbObjectId id) { return HandleText(id.handle().value()); }
 
-[[noreturn]] void SaveFail(const std::string& problem) { Fail("the drawing", "", problem); }
+// Where the drawing is being written, for messages.
+struct Target {
+    std::string name;
+    [[noreturn]] void fail(const std::string& problem) const { Fail(name, "", problem); }
+};
 
-OJson WriteTable(const std::vector<AcDbObjectId>& ids, bool isLayer, RecordNames& names)
+OJson WriteTable(const Target& target, const std::vector<AcDbObjectId>& ids, bool isLayer, RecordNames& names)
 {
     OJson table = OJson::array();
     for (const AcDbObjectId id : ids) {
@@ -53,7 +57,7 @@ OJson WriteTable(const std::vector<AcDbObjectId>& ids, bool isLayer, RecordNames
         if (isLayer) {
             OpenForRead<AcDbLayerTableRecord> layer(id);
             if (!layer.get())
-                SaveFail("layer with handle " + HandleOf(id) + " could not be opened");
+                target.fail("layer with handle " + HandleOf(id) + " could not be opened");
             r["name"] = Utf8FromWide(layer->name());
             r["handle"] = HandleOf(id);
             r["frozen"] = layer->isFrozen();
@@ -63,7 +67,7 @@ OJson WriteTable(const std::vector<AcDbObjectId>& ids, bool isLayer, RecordNames
         } else {
             OpenForRead<AcDbSymbolTableRecord> linetype(id);
             if (!linetype.get())
-                SaveFail("linetype with handle " + HandleOf(id) + " could not be opened");
+                target.fail("linetype with handle " + HandleOf(id) + " could not be opened");
             r["name"] = Utf8FromWide(linetype->name());
             r["handle"] = HandleOf(id);
             names[id] = linetype->name();
@@ -73,14 +77,14 @@ OJson WriteTable(const std::vector<AcDbObjectId>& ids, bool isLayer, RecordNames
     return table;
 }
 
-OJson WriteBlock(AcDbObjectId id, const RecordNames& names)
+OJson WriteBlock(const Target& target, AcDbObjectId id, const RecordNames& names)
 {
     std::wstring name;
     std::vector<AcDbObjectId> entityIds;
     {
         OpenForRead<AcDbBlockTableRecord> block(id);
         if (!block.get())
-            SaveFail("block with handle " + HandleOf(id) + " could not be opened");
+            target.fail("block with handle " + HandleOf(id) + " could not be opened");
         name = block->name();
         entityIds = block->entityIds();
     }
@@ -90,10 +94,10 @@ OJson WriteBlock(AcDbObjectId id, const RecordNames& names)
             continue;
         OpenForRead<AcDbEntity> entity(entityId);
         if (!entity.get())
-            SaveFail("entity with handle " + HandleOf(entityId) + " could not be opened");
+            target.fail("entity with handle " + HandleOf(entityId) + " could not be opened");
         auto record = WriteEntity(*entity.get(), names);
         if (!record)
-            SaveFail("entity with handle " + HandleOf(entityId) + " of class " +
+            target.fail("entity with handle " + HandleOf(entityId) + " of class " +
                      Utf8FromWide(entity->isA()->name()) + " cannot be written in the drawing format");
         entities.push_back(std::move(*record));
     }
@@ -104,36 +108,29 @@ OJson WriteBlock(AcDbObjectId id, const RecordNames& names)
     return r;
 }
 
-} // namespace
-
-std::string SaveDrawingToText(const AcDbDatabase& db)
+std::string DrawingText(const AcDbDatabase& db, const Target& target)
 {
     RecordNames names;
     OJson top;
     top["format"] = kFormatName;
     top["version"] = kFormatVersion;
-    top["linetypes"] = WriteTable(db.linetypeIds(), /*isLayer=*/false, names);
-    top["layers"] = WriteTable(db.layerIds(), /*isLayer=*/true, names);
+    top["linetypes"] = WriteTable(target, db.linetypeIds(), /*isLayer=*/false, names);
+    top["layers"] = WriteTable(target, db.layerIds(), /*isLayer=*/true, names);
     OJson blocks = OJson::array();
     for (const AcDbObjectId id : db.blockIds())
         if (!id.isErased())
-            blocks.push_back(WriteBlock(id, names));
+            blocks.push_back(WriteBlock(target, id, names));
     top["blocks"] = std::move(blocks);
     return top.dump(2) + "\n";
 }
 
+} // namespace
+
+std::string SaveDrawingToText(const AcDbDatabase& db) { return DrawingText(db, Target{"the drawing"}); }
+
 void SaveDrawing(const AcDbDatabase& db, const std::filesystem::path& path)
 {
-    std::string text;
-    try {
-        text = SaveDrawingToText(db);
-    } catch (const DrawingError& e) {
-        // Name the file the drawing was meant for.
-        const std::string message = e.what();
-        const std::string prefix = "the drawing: ";
-        throw DrawingError(path.u8string() + ": " +
-                           (message.rfind(prefix, 0) == 0 ? message.substr(prefix.size()) : message));
-    }
+    const std::string text = DrawingText(db, Target{path.u8string()});
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out)
         Fail(path.u8string(), "", "cannot be opened for writing");
