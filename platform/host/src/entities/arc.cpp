@@ -11,7 +11,6 @@
 
 using hostcurve::CircleGeom;
 using hostcurve::kTwoPi;
-using hostcurve::pauseForTest;
 
 HOST_RX_DEFINE_MEMBERS(AcDbArc, AcDbCurve)
 
@@ -134,14 +133,14 @@ bool clampParam(double& t, double t0, double t1)
 
 Adesk::Boolean AcDbArc::isClosed() const
 {
-    pauseForTest();
+    const hostcurve::CurveOperation operation;
     assertReadEnabled();
     return false;
 }
 
 Acad::ErrorStatus AcDbArc::getStartParam(double& param) const
 {
-    pauseForTest();
+    const hostcurve::CurveOperation operation;
     assertReadEnabled();
     if (!std::isfinite(startAngle_))
         return Acad::eInvalidInput;
@@ -151,7 +150,7 @@ Acad::ErrorStatus AcDbArc::getStartParam(double& param) const
 
 Acad::ErrorStatus AcDbArc::getEndParam(double& param) const
 {
-    pauseForTest();
+    const hostcurve::CurveOperation operation;
     assertReadEnabled();
     if (!std::isfinite(startAngle_) || !std::isfinite(endAngle_))
         return Acad::eInvalidInput;
@@ -161,7 +160,7 @@ Acad::ErrorStatus AcDbArc::getEndParam(double& param) const
 
 Acad::ErrorStatus AcDbArc::getPointAtParam(double param, AcGePoint3d& point) const
 {
-    pauseForTest();
+    const hostcurve::CurveOperation operation;
     assertReadEnabled();
     CircleGeom g;
     double t0, t1;
@@ -173,7 +172,7 @@ Acad::ErrorStatus AcDbArc::getPointAtParam(double param, AcGePoint3d& point) con
 
 Acad::ErrorStatus AcDbArc::getParamAtPoint(const AcGePoint3d& point, double& param) const
 {
-    pauseForTest();
+    const hostcurve::CurveOperation operation;
     assertReadEnabled();
     CircleGeom g;
     double t0, t1;
@@ -195,7 +194,7 @@ Acad::ErrorStatus AcDbArc::getParamAtPoint(const AcGePoint3d& point, double& par
 
 Acad::ErrorStatus AcDbArc::getDistAtParam(double param, double& dist) const
 {
-    pauseForTest();
+    const hostcurve::CurveOperation operation;
     assertReadEnabled();
     CircleGeom g;
     double t0, t1;
@@ -207,7 +206,7 @@ Acad::ErrorStatus AcDbArc::getDistAtParam(double param, double& dist) const
 
 Acad::ErrorStatus AcDbArc::getParamAtDist(double dist, double& param) const
 {
-    pauseForTest();
+    const hostcurve::CurveOperation operation;
     assertReadEnabled();
     CircleGeom g;
     double t0, t1;
@@ -222,7 +221,7 @@ Acad::ErrorStatus AcDbArc::getParamAtDist(double dist, double& param) const
 
 Acad::ErrorStatus AcDbArc::getSplitCurves(const AcGeDoubleArray& params, AcDbVoidPtrArray& curveSegments) const
 {
-    pauseForTest();
+    const hostcurve::CurveOperation operation;
     assertReadEnabled();
     CircleGeom g;
     double t0, t1;
@@ -251,7 +250,7 @@ Acad::ErrorStatus AcDbArc::getSplitCurves(const AcGeDoubleArray& params, AcDbVoi
 
 Acad::ErrorStatus AcDbArc::getPlane(AcGePlane& plane, AcDb::Planarity& planarity) const
 {
-    pauseForTest();
+    const hostcurve::CurveOperation operation;
     assertReadEnabled();
     CircleGeom g;
     double t0, t1;
@@ -264,7 +263,7 @@ Acad::ErrorStatus AcDbArc::getPlane(AcGePlane& plane, AcDb::Planarity& planarity
 
 Acad::ErrorStatus AcDbArc::transformBy(const AcGeMatrix3d& xform)
 {
-    pauseForTest();
+    const hostcurve::CurveOperation operation;
     const Acad::ErrorStatus es = assertWriteEnabled();
     if (es != Acad::eOk)
         return es;
@@ -295,7 +294,7 @@ Acad::ErrorStatus AcDbArc::transformBy(const AcGeMatrix3d& xform)
 Acad::ErrorStatus AcDbArc::intersectWith(const AcDbEntity* other, AcDb::Intersect intType, AcGePoint3dArray& points,
                                          Adesk::GsMarker, Adesk::GsMarker) const
 {
-    pauseForTest();
+    const hostcurve::CurveOperation operation;
     assertReadEnabled();
     return hostcurve::intersectWith(this, other, intType, points);
 }

@@ -8,7 +8,6 @@
 
 using hostcurve::CircleGeom;
 using hostcurve::kTwoPi;
-using hostcurve::pauseForTest;
 
 HOST_RX_DEFINE_MEMBERS(AcDbCircle, AcDbCurve)
 
@@ -87,21 +86,21 @@ bool clampParam(double& t)
 
 Adesk::Boolean AcDbCircle::isClosed() const
 {
-    pauseForTest();
+    const hostcurve::CurveOperation operation;
     assertReadEnabled();
     return true;
 }
 
 Adesk::Boolean AcDbCircle::isPeriodic() const
 {
-    pauseForTest();
+    const hostcurve::CurveOperation operation;
     assertReadEnabled();
     return true;
 }
 
 Acad::ErrorStatus AcDbCircle::getStartParam(double& param) const
 {
-    pauseForTest();
+    const hostcurve::CurveOperation operation;
     assertReadEnabled();
     param = 0.0;
     return Acad::eOk;
@@ -109,7 +108,7 @@ Acad::ErrorStatus AcDbCircle::getStartParam(double& param) const
 
 Acad::ErrorStatus AcDbCircle::getEndParam(double& param) const
 {
-    pauseForTest();
+    const hostcurve::CurveOperation operation;
     assertReadEnabled();
     param = kTwoPi;
     return Acad::eOk;
@@ -117,7 +116,7 @@ Acad::ErrorStatus AcDbCircle::getEndParam(double& param) const
 
 Acad::ErrorStatus AcDbCircle::getPointAtParam(double param, AcGePoint3d& point) const
 {
-    pauseForTest();
+    const hostcurve::CurveOperation operation;
     assertReadEnabled();
     CircleGeom g;
     if (!g.set(center_, normal_, radius_) || !clampParam(param))
@@ -129,7 +128,7 @@ Acad::ErrorStatus AcDbCircle::getPointAtParam(double param, AcGePoint3d& point) 
 
 Acad::ErrorStatus AcDbCircle::getParamAtPoint(const AcGePoint3d& point, double& param) const
 {
-    pauseForTest();
+    const hostcurve::CurveOperation operation;
     assertReadEnabled();
     CircleGeom g;
     if (!hostcurve::finite(point) || !g.set(center_, normal_, radius_))
@@ -150,7 +149,7 @@ Acad::ErrorStatus AcDbCircle::getParamAtPoint(const AcGePoint3d& point, double& 
 
 Acad::ErrorStatus AcDbCircle::getDistAtParam(double param, double& dist) const
 {
-    pauseForTest();
+    const hostcurve::CurveOperation operation;
     assertReadEnabled();
     CircleGeom g;
     if (!g.set(center_, normal_, radius_) || !clampParam(param))
@@ -161,7 +160,7 @@ Acad::ErrorStatus AcDbCircle::getDistAtParam(double param, double& dist) const
 
 Acad::ErrorStatus AcDbCircle::getParamAtDist(double dist, double& param) const
 {
-    pauseForTest();
+    const hostcurve::CurveOperation operation;
     assertReadEnabled();
     CircleGeom g;
     if (!g.set(center_, normal_, radius_) || !(radius_ > 0.0))
@@ -175,7 +174,7 @@ Acad::ErrorStatus AcDbCircle::getParamAtDist(double dist, double& param) const
 
 Acad::ErrorStatus AcDbCircle::getSplitCurves(const AcGeDoubleArray& params, AcDbVoidPtrArray& curveSegments) const
 {
-    pauseForTest();
+    const hostcurve::CurveOperation operation;
     assertReadEnabled();
     CircleGeom g;
     if (!g.set(center_, normal_, radius_))
@@ -204,7 +203,7 @@ Acad::ErrorStatus AcDbCircle::getSplitCurves(const AcGeDoubleArray& params, AcDb
 
 Acad::ErrorStatus AcDbCircle::getPlane(AcGePlane& plane, AcDb::Planarity& planarity) const
 {
-    pauseForTest();
+    const hostcurve::CurveOperation operation;
     assertReadEnabled();
     CircleGeom g;
     if (!g.set(center_, normal_, radius_))
@@ -216,7 +215,7 @@ Acad::ErrorStatus AcDbCircle::getPlane(AcGePlane& plane, AcDb::Planarity& planar
 
 Acad::ErrorStatus AcDbCircle::transformBy(const AcGeMatrix3d& xform)
 {
-    pauseForTest();
+    const hostcurve::CurveOperation operation;
     const Acad::ErrorStatus es = assertWriteEnabled();
     if (es != Acad::eOk)
         return es;
@@ -236,7 +235,7 @@ Acad::ErrorStatus AcDbCircle::transformBy(const AcGeMatrix3d& xform)
 Acad::ErrorStatus AcDbCircle::intersectWith(const AcDbEntity* other, AcDb::Intersect intType, AcGePoint3dArray& points,
                                             Adesk::GsMarker, Adesk::GsMarker) const
 {
-    pauseForTest();
+    const hostcurve::CurveOperation operation;
     assertReadEnabled();
     return hostcurve::intersectWith(this, other, intType, points);
 }

@@ -19,7 +19,7 @@ double normalizeAngle(double a)
 
 bool CircleGeom::set(const AcGePoint3d& c, const AcGeVector3d& n, double r)
 {
-    if (!finite(c) || !std::isfinite(r) || !unitNormal(n, normal))
+    if (!finite(c) || !std::isfinite(r) || r < 0.0 || !unitNormal(n, normal))
         return false;
     center = c;
     radius = r;

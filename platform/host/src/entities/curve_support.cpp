@@ -16,12 +16,20 @@ using hostgeom::Element;
 using hostgeom::H3;
 using hostgeom::Path;
 
-void pauseForTest()
+namespace {
+thread_local int operationDepth = 0;
+}
+
+CurveOperation::CurveOperation()
 {
+    if (operationDepth++ > 0)
+        return;
     const std::chrono::microseconds delay = TestHost::curveOperationDelay();
     if (delay.count() > 0)
         std::this_thread::sleep_for(delay);
 }
+
+CurveOperation::~CurveOperation() { --operationDepth; }
 
 void ocsAxes(const AcGeVector3d& n, AcGeVector3d& xAxis, AcGeVector3d& yAxis)
 {

@@ -16,9 +16,17 @@ namespace hostcurve {
 
 using hostgeom::V2;
 
-// Every curve operation calls this first: it sleeps for the test host's
-// curve operation delay when one is set, and costs one atomic read otherwise.
-void pauseForTest();
+// Every public curve operation opens one of these first: the outermost on a
+// thread sleeps for the test host's curve operation delay when one is set
+// (so an operation that calls others sleeps once), and costs one atomic
+// read otherwise.
+class CurveOperation {
+public:
+    CurveOperation();
+    ~CurveOperation();
+    CurveOperation(const CurveOperation&) = delete;
+    CurveOperation& operator=(const CurveOperation&) = delete;
+};
 
 inline bool finite(const AcGePoint3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 inline bool finite(const AcGeVector3d& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }

@@ -7,7 +7,6 @@
 #include "host/tolerances.h"
 
 using hostcurve::finite;
-using hostcurve::pauseForTest;
 
 HOST_RX_DEFINE_MEMBERS(AcDbLine, AcDbCurve)
 
@@ -86,14 +85,14 @@ Acad::ErrorStatus AcDbLine::setThickness(double thickness)
 
 Adesk::Boolean AcDbLine::isClosed() const
 {
-    pauseForTest();
+    const hostcurve::CurveOperation operation;
     assertReadEnabled();
     return false;
 }
 
 Acad::ErrorStatus AcDbLine::getStartParam(double& param) const
 {
-    pauseForTest();
+    const hostcurve::CurveOperation operation;
     assertReadEnabled();
     if (!finite(start_) || !finite(end_))
         return Acad::eInvalidInput;
@@ -103,7 +102,7 @@ Acad::ErrorStatus AcDbLine::getStartParam(double& param) const
 
 Acad::ErrorStatus AcDbLine::getEndParam(double& param) const
 {
-    pauseForTest();
+    const hostcurve::CurveOperation operation;
     assertReadEnabled();
     const double len = start_.distanceTo(end_);
     if (!std::isfinite(len))
@@ -137,7 +136,7 @@ AcGePoint3d pointOnLine(const AcGePoint3d& s, const AcGePoint3d& e, double t, do
 
 Acad::ErrorStatus AcDbLine::getPointAtParam(double param, AcGePoint3d& point) const
 {
-    pauseForTest();
+    const hostcurve::CurveOperation operation;
     assertReadEnabled();
     const double len = start_.distanceTo(end_);
     if (!std::isfinite(len) || !inRange(param, len))
@@ -148,7 +147,7 @@ Acad::ErrorStatus AcDbLine::getPointAtParam(double param, AcGePoint3d& point) co
 
 Acad::ErrorStatus AcDbLine::getParamAtPoint(const AcGePoint3d& point, double& param) const
 {
-    pauseForTest();
+    const hostcurve::CurveOperation operation;
     assertReadEnabled();
     if (!finite(point) || !finite(start_) || !finite(end_))
         return Acad::eInvalidInput;
@@ -179,7 +178,7 @@ Acad::ErrorStatus AcDbLine::getParamAtPoint(const AcGePoint3d& point, double& pa
 
 Acad::ErrorStatus AcDbLine::getDistAtParam(double param, double& dist) const
 {
-    pauseForTest();
+    const hostcurve::CurveOperation operation;
     assertReadEnabled();
     const double len = start_.distanceTo(end_);
     if (!std::isfinite(len) || !inRange(param, len))
@@ -190,7 +189,7 @@ Acad::ErrorStatus AcDbLine::getDistAtParam(double param, double& dist) const
 
 Acad::ErrorStatus AcDbLine::getParamAtDist(double dist, double& param) const
 {
-    pauseForTest();
+    const hostcurve::CurveOperation operation;
     assertReadEnabled();
     const double len = start_.distanceTo(end_);
     if (!std::isfinite(len) || !inRange(dist, len))
@@ -201,7 +200,7 @@ Acad::ErrorStatus AcDbLine::getParamAtDist(double dist, double& param) const
 
 Acad::ErrorStatus AcDbLine::getSplitCurves(const AcGeDoubleArray& params, AcDbVoidPtrArray& curveSegments) const
 {
-    pauseForTest();
+    const hostcurve::CurveOperation operation;
     assertReadEnabled();
     const double len = start_.distanceTo(end_);
     if (!std::isfinite(len))
@@ -230,7 +229,7 @@ Acad::ErrorStatus AcDbLine::getSplitCurves(const AcGeDoubleArray& params, AcDbVo
 
 Acad::ErrorStatus AcDbLine::getPlane(AcGePlane& plane, AcDb::Planarity& planarity) const
 {
-    pauseForTest();
+    const hostcurve::CurveOperation operation;
     assertReadEnabled();
     if (!finite(start_) || !finite(end_) || !finite(normal_))
         return Acad::eInvalidInput;
@@ -248,7 +247,7 @@ Acad::ErrorStatus AcDbLine::getPlane(AcGePlane& plane, AcDb::Planarity& planarit
 
 Acad::ErrorStatus AcDbLine::transformBy(const AcGeMatrix3d& xform)
 {
-    pauseForTest();
+    const hostcurve::CurveOperation operation;
     const Acad::ErrorStatus es = assertWriteEnabled();
     if (es != Acad::eOk)
         return es;
@@ -270,7 +269,7 @@ Acad::ErrorStatus AcDbLine::transformBy(const AcGeMatrix3d& xform)
 Acad::ErrorStatus AcDbLine::intersectWith(const AcDbEntity* other, AcDb::Intersect intType, AcGePoint3dArray& points,
                                           Adesk::GsMarker, Adesk::GsMarker) const
 {
-    pauseForTest();
+    const hostcurve::CurveOperation operation;
     assertReadEnabled();
     if (other != nullptr && intType == AcDb::kOnBothOperands && other->isA() == AcDbLine::desc()) {
         const auto* o = static_cast<const AcDbLine*>(other);

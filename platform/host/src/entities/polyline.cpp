@@ -10,7 +10,6 @@
 #include "geometry/path.h"
 #include "host/tolerances.h"
 
-using hostcurve::pauseForTest;
 using hostgeom::Element;
 using hostgeom::V2;
 
@@ -302,14 +301,14 @@ double magnitudeOf(const std::vector<AcDbPolyline::Vertex>& vs, double elevation
 
 Adesk::Boolean AcDbPolyline::isClosed() const
 {
-    pauseForTest();
+    const hostcurve::CurveOperation operation;
     assertReadEnabled();
     return closed_;
 }
 
 Acad::ErrorStatus AcDbPolyline::getStartParam(double& param) const
 {
-    pauseForTest();
+    const hostcurve::CurveOperation operation;
     assertReadEnabled();
     if (vertices_.empty())
         return Acad::eDegenerateGeometry;
@@ -319,7 +318,7 @@ Acad::ErrorStatus AcDbPolyline::getStartParam(double& param) const
 
 Acad::ErrorStatus AcDbPolyline::getEndParam(double& param) const
 {
-    pauseForTest();
+    const hostcurve::CurveOperation operation;
     assertReadEnabled();
     if (vertices_.empty())
         return Acad::eDegenerateGeometry;
@@ -329,7 +328,7 @@ Acad::ErrorStatus AcDbPolyline::getEndParam(double& param) const
 
 Acad::ErrorStatus AcDbPolyline::getPointAtParam(double param, AcGePoint3d& point) const
 {
-    pauseForTest();
+    const hostcurve::CurveOperation operation;
     assertReadEnabled();
     if (vertices_.empty())
         return Acad::eDegenerateGeometry;
@@ -342,7 +341,7 @@ Acad::ErrorStatus AcDbPolyline::getPointAtParam(double param, AcGePoint3d& point
 
 Acad::ErrorStatus AcDbPolyline::getParamAtPoint(const AcGePoint3d& point, double& param) const
 {
-    pauseForTest();
+    const hostcurve::CurveOperation operation;
     assertReadEnabled();
     if (vertices_.empty())
         return Acad::eDegenerateGeometry;
@@ -381,7 +380,7 @@ Acad::ErrorStatus AcDbPolyline::getParamAtPoint(const AcGePoint3d& point, double
 
 Acad::ErrorStatus AcDbPolyline::getDistAtParam(double param, double& dist) const
 {
-    pauseForTest();
+    const hostcurve::CurveOperation operation;
     assertReadEnabled();
     if (vertices_.empty())
         return Acad::eDegenerateGeometry;
@@ -399,7 +398,7 @@ Acad::ErrorStatus AcDbPolyline::getDistAtParam(double param, double& dist) const
 
 Acad::ErrorStatus AcDbPolyline::getParamAtDist(double dist, double& param) const
 {
-    pauseForTest();
+    const hostcurve::CurveOperation operation;
     assertReadEnabled();
     if (vertices_.empty())
         return Acad::eDegenerateGeometry;
@@ -426,7 +425,7 @@ Acad::ErrorStatus AcDbPolyline::getParamAtDist(double dist, double& param) const
 
 Acad::ErrorStatus AcDbPolyline::getSplitCurves(const AcGeDoubleArray& params, AcDbVoidPtrArray& curveSegments) const
 {
-    pauseForTest();
+    const hostcurve::CurveOperation operation;
     assertReadEnabled();
     if (vertices_.empty())
         return Acad::eDegenerateGeometry;
@@ -507,7 +506,7 @@ Acad::ErrorStatus AcDbPolyline::getSplitCurves(const AcGeDoubleArray& params, Ac
 
 Acad::ErrorStatus AcDbPolyline::getPlane(AcGePlane& plane, AcDb::Planarity& planarity) const
 {
-    pauseForTest();
+    const hostcurve::CurveOperation operation;
     assertReadEnabled();
     if (!finiteData(vertices_, normal_, elevation_))
         return Acad::eInvalidInput;
@@ -519,7 +518,7 @@ Acad::ErrorStatus AcDbPolyline::getPlane(AcGePlane& plane, AcDb::Planarity& plan
 
 Acad::ErrorStatus AcDbPolyline::transformBy(const AcGeMatrix3d& xform)
 {
-    pauseForTest();
+    const hostcurve::CurveOperation operation;
     const Acad::ErrorStatus es = assertWriteEnabled();
     if (es != Acad::eOk)
         return es;
@@ -560,7 +559,7 @@ Acad::ErrorStatus AcDbPolyline::transformBy(const AcGeMatrix3d& xform)
 Acad::ErrorStatus AcDbPolyline::intersectWith(const AcDbEntity* other, AcDb::Intersect intType,
                                               AcGePoint3dArray& points, Adesk::GsMarker, Adesk::GsMarker) const
 {
-    pauseForTest();
+    const hostcurve::CurveOperation operation;
     assertReadEnabled();
     return hostcurve::intersectWith(this, other, intType, points);
 }

@@ -14,7 +14,6 @@
 #include "entities/spline_data.h"
 #include "host/tolerances.h"
 
-using hostcurve::pauseForTest;
 
 HOST_RX_DEFINE_MEMBERS(AcDbSpline, AcDbCurve)
 
@@ -210,21 +209,21 @@ int AcDbSpline::numFitPoints() const
 
 Adesk::Boolean AcDbSpline::isClosed() const
 {
-    pauseForTest();
+    const hostcurve::CurveOperation operation;
     assertReadEnabled();
     return !data_->null && data_->closedGeometry;
 }
 
 Adesk::Boolean AcDbSpline::isPeriodic() const
 {
-    pauseForTest();
+    const hostcurve::CurveOperation operation;
     assertReadEnabled();
     return !data_->null && data_->periodicFlag;
 }
 
 Acad::ErrorStatus AcDbSpline::getStartParam(double& param) const
 {
-    pauseForTest();
+    const hostcurve::CurveOperation operation;
     assertReadEnabled();
     if (data_->null)
         return Acad::eDegenerateGeometry;
@@ -234,7 +233,7 @@ Acad::ErrorStatus AcDbSpline::getStartParam(double& param) const
 
 Acad::ErrorStatus AcDbSpline::getEndParam(double& param) const
 {
-    pauseForTest();
+    const hostcurve::CurveOperation operation;
     assertReadEnabled();
     if (data_->null)
         return Acad::eDegenerateGeometry;
@@ -284,7 +283,7 @@ double magnitudeOf(const AcDbSpline::Data& d)
 
 Acad::ErrorStatus AcDbSpline::getPointAtParam(double param, AcGePoint3d& point) const
 {
-    pauseForTest();
+    const hostcurve::CurveOperation operation;
     assertReadEnabled();
     const Data& d = *data_;
     if (d.null)
@@ -297,7 +296,7 @@ Acad::ErrorStatus AcDbSpline::getPointAtParam(double param, AcGePoint3d& point) 
 
 Acad::ErrorStatus AcDbSpline::getParamAtPoint(const AcGePoint3d& point, double& param) const
 {
-    pauseForTest();
+    const hostcurve::CurveOperation operation;
     assertReadEnabled();
     const Data& d = *data_;
     if (d.null)
@@ -353,7 +352,7 @@ Acad::ErrorStatus AcDbSpline::getParamAtPoint(const AcGePoint3d& point, double& 
 
 Acad::ErrorStatus AcDbSpline::getDistAtParam(double param, double& dist) const
 {
-    pauseForTest();
+    const hostcurve::CurveOperation operation;
     assertReadEnabled();
     const Data& d = *data_;
     if (d.null)
@@ -366,7 +365,7 @@ Acad::ErrorStatus AcDbSpline::getDistAtParam(double param, double& dist) const
 
 Acad::ErrorStatus AcDbSpline::getParamAtDist(double dist, double& param) const
 {
-    pauseForTest();
+    const hostcurve::CurveOperation operation;
     assertReadEnabled();
     const Data& d = *data_;
     if (d.null)
@@ -409,7 +408,7 @@ Acad::ErrorStatus AcDbSpline::getParamAtDist(double dist, double& param) const
 
 Acad::ErrorStatus AcDbSpline::getSplitCurves(const AcGeDoubleArray& params, AcDbVoidPtrArray& curveSegments) const
 {
-    pauseForTest();
+    const hostcurve::CurveOperation operation;
     assertReadEnabled();
     const Data& d = *data_;
     if (d.null)
@@ -465,7 +464,7 @@ Acad::ErrorStatus AcDbSpline::getSplitCurves(const AcGeDoubleArray& params, AcDb
 
 Acad::ErrorStatus AcDbSpline::getPlane(AcGePlane& plane, AcDb::Planarity& planarity) const
 {
-    pauseForTest();
+    const hostcurve::CurveOperation operation;
     assertReadEnabled();
     const Data& d = *data_;
     if (d.null)
@@ -477,7 +476,7 @@ Acad::ErrorStatus AcDbSpline::getPlane(AcGePlane& plane, AcDb::Planarity& planar
 
 Acad::ErrorStatus AcDbSpline::transformBy(const AcGeMatrix3d& xform)
 {
-    pauseForTest();
+    const hostcurve::CurveOperation operation;
     const Acad::ErrorStatus es = assertWriteEnabled();
     if (es != Acad::eOk)
         return es;
@@ -506,7 +505,7 @@ Acad::ErrorStatus AcDbSpline::transformBy(const AcGeMatrix3d& xform)
 Acad::ErrorStatus AcDbSpline::intersectWith(const AcDbEntity* other, AcDb::Intersect intType,
                                             AcGePoint3dArray& points, Adesk::GsMarker, Adesk::GsMarker) const
 {
-    pauseForTest();
+    const hostcurve::CurveOperation operation;
     assertReadEnabled();
     return hostcurve::intersectWith(this, other, intType, points);
 }
