@@ -92,11 +92,14 @@ int CDivData::BreakAll()
             TakeCoplanarGroup(pending, group, plane, CoplanarTolerance);
             if (!group.empty())
                 ++Statistics.Groups;
+            // One matrix each way per group, not one per curve.
+            const AcGeMatrix3d toXY = ToXYPlaneMatrix(plane);
             for (const CopyRef& entry : group)
-                AlignToXYPlane(entry.Copy, plane);
+                AlignToXYPlane(entry.Copy, toXY);
             BreakGroup(group, output, EraseList);
+            const AcGeMatrix3d fromXY = FromXYPlaneMatrix(plane);
             for (CPiece& piece : output)
-                AlignFromXYPlane(piece.Entity.get(), plane);
+                AlignFromXYPlane(piece.Entity.get(), fromXY);
             for (CPiece& piece : output) {
                 const AcDbObjectId id = AppendToBlock(OwnerBlockId, piece.Entity.release());
                 if (id.isNull())

@@ -31,6 +31,17 @@ std::int64_t ExtentCells(double extent)
     return static_cast<std::int64_t>(std::min(c, kMaxExtent));
 }
 
+// std::ceil without the library call (x86-64's baseline has no rounding
+// instruction, and the cell of every point and query goes through this).
+// Exact: a double beyond 2^52 is an integer already.
+inline double Ceil(double q)
+{
+    if (!(std::fabs(q) < 4503599627370496.0))
+        return q;
+    const double t = static_cast<double>(static_cast<std::int64_t>(q));
+    return t < q ? t + 1.0 : t;
+}
+
 // The integer part (or ceiling) of n * coordinate / extent, made safe to
 // convert; the caller has checked that the quotient is finite.
 std::int64_t ToColumn(double q)
@@ -52,6 +63,23 @@ std::wstring DiagnosticColumn(double q, std::int64_t n)
         out << column;
     }
     return out.str();
+}
+
+// r >= the Euclidean distance whose square is d2, exactly as
+// r >= sqrt(d2) decides it (a point at exactly r is a hit; a radius that is
+// not a number finds nothing). Squares far enough from r * r settle it
+// without the square root, whose latency dominates a query otherwise; the
+// margin of 1e-12 is far above the rounding of r * r and of sqrt.
+inline bool WithinRadius(double d2, double r)
+{
+    if (r > 0.0) {
+        const double rr = r * r;
+        if (d2 > rr * (1.0 + 1e-12))
+            return false;
+        if (d2 < rr * (1.0 - 1e-12))
+            return true;
+    }
+    return r >= std::sqrt(d2);
 }
 
 } // namespace
@@ -104,8 +132,8 @@ std::int64_t CDividedIndex::CellOf(const AcGePoint2d& point) const
 {
     const std::int64_t n = Divisions;
     const double n_d = static_cast<double>(n);
-    const double qx = std::ceil(n_d * point.x / static_cast<double>(DividedIndexX));
-    const double qy = std::ceil(n_d * point.y / static_cast<double>(DividedIndexY));
+    const double qx = Ceil(n_d * point.x / static_cast<double>(DividedIndexX));
+    const double qy = Ceil(n_d * point.y / static_cast<double>(DividedIndexY));
     if (!std::isfinite(qx) || !std::isfinite(qy))
         return -1;
     // Held at n - 1 from above only: a point left of or below the area gets a
@@ -131,10 +159,13 @@ int CDividedIndex::SortIntoCells()
         CellStart.assign(static_cast<std::size_t>(CellCount) + 1, 0);
         std::vector<std::int64_t> count(static_cast<std::size_t>(CellCount), 0);
         const std::vector<AcGePoint2d>& pts = *Points;
+        // The cell of each point, worked out once for both passes.
+        std::vector<std::int64_t> cells(static_cast<std::size_t>(PointCount));
 
         for (std::int64_t i = 0; i < PointCount; ++i) {
             const AcGePoint2d& p = pts[static_cast<std::size_t>(i)];
             const std::int64_t c = CellOf(p);
+            cells[static_cast<std::size_t>(i)] = c;
             if (c < 0) {
                 // Only a coordinate that is not a number lands here. The point
                 // is left uncounted: the count check below then reports it, and
@@ -159,7 +190,7 @@ int CDividedIndex::SortIntoCells()
         std::fill(count.begin(), count.end(), 0);
         PointOrder.assign(static_cast<std::size_t>(PointCount), 0);
         for (std::int64_t i = 0; i < PointCount; ++i) {
-            const std::int64_t c = CellOf(pts[static_cast<std::size_t>(i)]);
+            const std::int64_t c = cells[static_cast<std::size_t>(i)];
             // A negative c converts to a huge index, which at() refuses.
             const std::size_t cell = static_cast<std::size_t>(c);
             const std::int64_t slot = CellStart.at(cell) + count.at(cell);
@@ -177,37 +208,45 @@ int CDividedIndex::SortIntoCells()
 
 void CDividedIndex::SearchCell(std::int64_t c, const AcGePoint2d& q, double r, HitList& hits) const
 {
-    try {
-        if (c < 0)
-            throw std::out_of_range("cell");
-        const std::int64_t begin = CellStart.at(static_cast<std::size_t>(c));
-        const std::int64_t end = CellStart.at(static_cast<std::size_t>(c) + 1);
-        if (begin < 0 || end > static_cast<std::int64_t>(PointOrder.size()))
-            throw std::out_of_range("cell range");
-        const std::int64_t* order = PointOrder.data();
-        // The Euclidean distance. sqrt rather than hypot: several times
-        // faster, and it differs from hypot by an ulp at most for the
-        // magnitudes of a drawing. A radius that is not a number compares
-        // false and finds nothing.
-        auto test = [&](const AcGePoint2d& p, std::int64_t idx) {
-            const double dx = p.x - q.x;
-            const double dy = p.y - q.y;
-            if (r >= std::sqrt(dx * dx + dy * dy))
-                hits.push_back(idx);
-        };
-        if (CellPoints.size() == PointOrder.size()) {
-            // One range test per cell: the cell's points lie side by side.
-            const AcGePoint2d* pts = CellPoints.data();
-            for (std::int64_t j = begin; j < end; ++j)
-                test(pts[j], order[j]);
-        } else {
-            // A sort that stopped early: read through PointOrder as far as
-            // it was filled (unplaced entries are 0).
-            for (std::int64_t j = begin; j < end; ++j)
-                test(Points->at(static_cast<std::size_t>(order[j])), order[j]);
-        }
-    } catch (...) {
+    // Range tests by hand rather than through exceptions: this runs for
+    // every cell of every query.
+    const std::size_t starts = CellStart.size();
+    if (c < 0 || static_cast<std::size_t>(c) + 1 >= starts) {
         ShowNotice(L"Error #PO04");
+        return;
+    }
+    const std::int64_t begin = CellStart[static_cast<std::size_t>(c)];
+    const std::int64_t end = CellStart[static_cast<std::size_t>(c) + 1];
+    if (begin < 0 || end > static_cast<std::int64_t>(PointOrder.size())) {
+        ShowNotice(L"Error #PO04");
+        return;
+    }
+    const std::int64_t* order = PointOrder.data();
+    if (CellPoints.size() == PointOrder.size()) {
+        // The cell's points lie side by side.
+        const AcGePoint2d* pts = CellPoints.data();
+        for (std::int64_t j = begin; j < end; ++j) {
+            const double dx = pts[j].x - q.x;
+            const double dy = pts[j].y - q.y;
+            if (WithinRadius(dx * dx + dy * dy, r))
+                hits.push_back(order[j]);
+        }
+        return;
+    }
+    // A sort that stopped early: read through PointOrder as far as it was
+    // filled (unplaced entries are 0).
+    const std::size_t count = Points->size();
+    for (std::int64_t j = begin; j < end; ++j) {
+        const std::int64_t idx = order[j];
+        if (idx < 0 || static_cast<std::size_t>(idx) >= count) {
+            ShowNotice(L"Error #PO04");
+            return;
+        }
+        const AcGePoint2d& p = (*Points)[static_cast<std::size_t>(idx)];
+        const double dx = p.x - q.x;
+        const double dy = p.y - q.y;
+        if (WithinRadius(dx * dx + dy * dy, r))
+            hits.push_back(idx);
     }
 }
 

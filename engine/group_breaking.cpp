@@ -30,6 +30,8 @@ PointList& IntersectionMap::PointsOf(std::size_t record)
     if (!present_[record]) {
         present_[record] = 1;
         entries_.push_back(record);
+        // Most curves meet a few others, each found from both sides.
+        points_[record].reserve(4);
     }
     return points_[record];
 }
@@ -52,9 +54,6 @@ void BreakCheckpoint()
 
 namespace {
 
-// A neighbour with the position of its record in the record list.
-using Neighbour = std::pair<CopyRef, std::uint32_t>;
-
 // Phase 1: for every record, the other curves whose samples lie within its
 // radius of its own samples, each once and in ascending id order. Fills each
 // record's Neighbours and, in parallel, the positions of their records.
@@ -74,7 +73,7 @@ void FindNeighbours(SampledCurveList& records, std::vector<std::vector<std::uint
     CDividedIndex grid(&points);
     std::vector<AcGePoint2d> query;
     HitLists results;
-    std::vector<Neighbour> found;
+    std::vector<std::uint32_t> found;
 
     for (std::size_t r = 0; r < records.size(); ++r) {
         CSampledCurve& record = records[r];
@@ -83,8 +82,11 @@ void FindNeighbours(SampledCurveList& records, std::vector<std::vector<std::uint
         TranslatePoints(&query, grid.Origin);
         grid.QueryAll(results, record.Radius);
 
+        // The curves of the hits, by the position of their records: one
+        // record per curve, so a position names a curve as well as its id
+        // does, and repeats are removed on plain integers before the
+        // remaining few are put in id order.
         found.clear();
-        const AcDbObjectId self = record.Curve.SourceId;
         for (const HitList& hits : results) {
             for (const std::int64_t pos : hits) {
                 // The grid returns only positions of indexed points; one
@@ -92,24 +94,21 @@ void FindNeighbours(SampledCurveList& records, std::vector<std::vector<std::uint
                 // is skipped rather than trusted.
                 if (pos < 0 || static_cast<std::size_t>(pos) >= ownerRecord.size())
                     continue;
-                const CopyRef& owner = owners[static_cast<std::size_t>(pos)];
-                if (!c5ObjIdIsEqualTo(owner.SourceId, self))
-                    found.emplace_back(owner, ownerRecord[static_cast<std::size_t>(pos)]);
+                const std::uint32_t owner = ownerRecord[static_cast<std::size_t>(pos)];
+                if (owner != r)
+                    found.push_back(owner);
             }
         }
-        std::sort(found.begin(), found.end(),
-                  [](const Neighbour& a, const Neighbour& b) { return ObjectIdLess()(a.first, b.first); });
-        found.erase(std::unique(found.begin(), found.end(),
-                                [](const Neighbour& a, const Neighbour& b) {
-                                    return c5ObjIdIsEqualTo(a.first.SourceId, b.first.SourceId);
-                                }),
-                    found.end());
+        std::sort(found.begin(), found.end());
+        found.erase(std::unique(found.begin(), found.end()), found.end());
+        std::sort(found.begin(), found.end(), [&records](std::uint32_t a, std::uint32_t b) {
+            return ObjectIdLess()(records[a].Curve, records[b].Curve);
+        });
         record.Neighbours.clear();
-        neighbourRecords[r].clear();
-        for (const Neighbour& n : found) {
-            record.Neighbours.push_back(n.first);
-            neighbourRecords[r].push_back(n.second);
-        }
+        record.Neighbours.reserve(found.size());
+        for (const std::uint32_t n : found)
+            record.Neighbours.push_back(records[n].Curve);
+        neighbourRecords[r] = found;
         BreakCheckpoint();
     }
 }

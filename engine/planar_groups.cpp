@@ -112,16 +112,32 @@ AcGeMatrix3d AlignMatrix(const AcGePlane& from, const AcGePlane& to)
 
 } // namespace
 
-int AlignToXYPlane(AcDbEntity* copy, const AcGePlane& plane)
+AcGeMatrix3d ToXYPlaneMatrix(const AcGePlane& plane) { return AlignMatrix(plane, AcGePlane::kXYPlane); }
+
+AcGeMatrix3d FromXYPlaneMatrix(const AcGePlane& plane) { return AlignMatrix(AcGePlane::kXYPlane, plane); }
+
+int AlignToXYPlane(AcDbEntity* copy, const AcGeMatrix3d& toXY)
 {
-    copy->transformBy(AlignMatrix(plane, AcGePlane::kXYPlane));
+    copy->transformBy(toXY);
     return ResultOk;
 }
+
+int AlignFromXYPlane(AcDbEntity* piece, const AcGeMatrix3d& fromXY)
+{
+    try {
+        piece->transformBy(fromXY);
+    } catch (...) {
+        ShowNotice(L"Error #886-07");
+    }
+    return ResultOk;
+}
+
+int AlignToXYPlane(AcDbEntity* copy, const AcGePlane& plane) { return AlignToXYPlane(copy, ToXYPlaneMatrix(plane)); }
 
 int AlignFromXYPlane(AcDbEntity* piece, const AcGePlane& plane)
 {
     try {
-        piece->transformBy(AlignMatrix(AcGePlane::kXYPlane, plane));
+        return AlignFromXYPlane(piece, FromXYPlaneMatrix(plane));
     } catch (...) {
         ShowNotice(L"Error #886-07");
     }

@@ -29,3 +29,10 @@ int GetCurvePlane(const AcDbEntity* copy, AcGePlane& plane);
 // on an exception.
 int AlignToXYPlane(AcDbEntity* copy, const AcGePlane& plane);
 int AlignFromXYPlane(AcDbEntity* piece, const AcGePlane& plane);
+
+// The same with the matrix made once for a whole group (the matrices of
+// AlignToXYPlane and AlignFromXYPlane for the plane).
+AcGeMatrix3d ToXYPlaneMatrix(const AcGePlane& plane);
+AcGeMatrix3d FromXYPlaneMatrix(const AcGePlane& plane);
+int AlignToXYPlane(AcDbEntity* copy, const AcGeMatrix3d& toXY);
+int AlignFromXYPlane(AcDbEntity* piece, const AcGeMatrix3d& fromXY);
