@@ -1,28 +1,41 @@
 // corvane-win-host: the stand-in CAD host program for Windows. Loads one
-// module, sends it the initialisation message, runs commands by name, sends
-// the unload message and frees the module, reporting each step on stdout.
+// module as a real host does, sends it the initialisation message, runs
+// commands by name, plays the user (at the selection prompt and in the
+// command's dialog), sends the unload message and frees the module,
+// reporting each step on stdout.
 //
-//   corvane-win-host MODULE [--run NAME]... [--close-boxes MS]
-//                           [--shot-after MS FILE] [--cancel-after MS]
+//   corvane-win-host MODULE [--drawing FILE] [--pick all] [--save FILE]
+//                           [--close-boxes MS] [--dialog ACTIONS] [--run NAME]...
 //
-//   --run NAME          run a command by its typed name, after initialisation
-//   --close-boxes MS    close the module's message boxes MS ms after they appear
-//                       (their texts are printed at the end)
-//   --shot-after MS F   MS ms after a command starts, save a PNG of the window
-//                       that is active then (the command's dialog)
-//   --cancel-after MS   MS ms after a command starts, send the active dialog
-//                       the cancel command (IDCANCEL), as Esc would
+//   --drawing FILE    the working drawing (a drawing file, docs/drawing-format.md)
+//   --pick all        at each selection prompt the user picks every entity
+//                     of model space (as many prompts as the dialog script
+//                     selects; without it the user cancels)
+//   --save FILE       writes the drawing after the commands
+//   --close-boxes MS  closes the module's message boxes MS ms after they
+//                     appear; their texts are printed at the end
+//   --dialog ACTIONS  what the user does in the command's dialog, in order,
+//                     comma-separated: select | break | close |
+//                     wait-enabled:ID (until control ID is enabled, 60 s at
+//                     most) | sleep:MS | shot:FILE (a PNG of the dialog)
+//   --run NAME        runs a command by its typed name (repeatable)
 //
 // The exit code is 0 when every step did what a host expects (the module
-// loaded, answered 0 to both messages, ran each command and was freed), else 1.
+// loaded, answered 0 to both messages, ran each command, the dialog script
+// ran to its end, and the module was freed), 1 otherwise, 2 for a bad
+// command line.
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cwchar>
+#include <filesystem>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "drawing/drawing_file.h"
+#include "host/db_symbols.h"
 #include "host/test_host.h"
 #include "win_host.h"
 
@@ -30,95 +43,169 @@ namespace {
 
 struct Options {
     std::wstring module;
-    std::vector<std::wstring> commands;
+    std::wstring drawing;
+    std::wstring save;
+    bool pickAll = false;
     int closeBoxesMs = -1;
-    int shotAfterMs = -1;
-    std::wstring shotFile;
-    int cancelAfterMs = -1;
+    std::vector<std::wstring> dialogActions;
+    std::vector<std::wstring> commands;
 };
+
+std::vector<std::wstring> SplitActions(const std::wstring& text)
+{
+    std::vector<std::wstring> out;
+    std::wstringstream in(text);
+    std::wstring item;
+    while (std::getline(in, item, L','))
+        if (!item.empty())
+            out.push_back(item);
+    return out;
+}
 
 bool ParseOptions(int argc, wchar_t** argv, Options& o)
 {
-    for (int i = 1; i < argc; ++i) {
-        const std::wstring a = argv[i];
-        auto next = [&](std::wstring& out) {
-            if (i + 1 >= argc)
+    try {
+        for (int i = 1; i < argc; ++i) {
+            const std::wstring a = argv[i];
+            auto value = [&]() -> std::wstring {
+                if (i + 1 >= argc)
+                    throw std::invalid_argument("missing value");
+                return argv[++i];
+            };
+            if (a == L"--run")
+                o.commands.push_back(value());
+            else if (a == L"--drawing")
+                o.drawing = value();
+            else if (a == L"--save")
+                o.save = value();
+            else if (a == L"--pick") {
+                if (value() != L"all")
+                    return false;
+                o.pickAll = true;
+            } else if (a == L"--close-boxes")
+                o.closeBoxesMs = std::stoi(value());
+            else if (a == L"--dialog")
+                o.dialogActions = SplitActions(value());
+            else if (!a.empty() && a[0] != L'-' && o.module.empty())
+                o.module = a;
+            else
                 return false;
-            out = argv[++i];
-            return true;
-        };
-        std::wstring v;
-        if (a == L"--run" && next(v))
-            o.commands.push_back(v);
-        else if (a == L"--close-boxes" && next(v))
-            o.closeBoxesMs = std::stoi(v);
-        else if (a == L"--shot-after" && next(v) && next(o.shotFile))
-            o.shotAfterMs = std::stoi(v);
-        else if (a == L"--cancel-after" && next(v))
-            o.cancelAfterMs = std::stoi(v);
-        else if (!a.empty() && a[0] != L'-' && o.module.empty())
-            o.module = a;
-        else
-            return false;
+        }
+    } catch (const std::exception&) {
+        return false;
     }
     return !o.module.empty();
 }
 
-// Acts on the active window of the host's main thread after a delay, from a
-// thread of its own, while the command's modal loop runs.
-class DelayedAction {
+// The command's dialog: the host thread's active dialog that has a "SELECT"
+// item (a message box has none).
+HWND FindCommandDialog(DWORD hostThread)
+{
+    GUITHREADINFO info{};
+    info.cbSize = sizeof(info);
+    if (!::GetGUIThreadInfo(hostThread, &info) || info.hwndActive == nullptr)
+        return nullptr;
+    wchar_t cls[16] = {};
+    ::GetClassNameW(info.hwndActive, cls, 16);
+    if (std::wstring(cls) != L"#32770" || ::GetDlgItem(info.hwndActive, 1000) == nullptr ||
+        !::IsWindowVisible(info.hwndActive))
+        return nullptr;
+    return info.hwndActive;
+}
+
+// Plays the user in the dialog from a thread of its own while the command's
+// modal loop runs on the host thread. Every wait is bounded.
+class DialogScript {
 public:
-    DelayedAction(DWORD hostThread, int shotMs, std::wstring shotFile, int cancelMs)
+    DialogScript(DWORD hostThread, std::vector<std::wstring> actions)
     {
-        if (shotMs < 0 && cancelMs < 0)
+        if (actions.empty())
             return;
-        worker_ = std::thread([=] {
-            const auto start = std::chrono::steady_clock::now();
-            auto waitUntil = [&](int ms) {
-                while (!stop_ && std::chrono::steady_clock::now() - start < std::chrono::milliseconds(ms))
-                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                return !stop_.load();
-            };
-            auto active = [&] {
-                GUITHREADINFO info{};
-                info.cbSize = sizeof(info);
-                return ::GetGUIThreadInfo(hostThread, &info) ? info.hwndActive : nullptr;
-            };
-            if (shotMs >= 0 && (cancelMs < 0 || shotMs <= cancelMs) && waitUntil(shotMs)) {
-                Shoot(active(), shotFile);
-            }
-            if (cancelMs >= 0 && waitUntil(cancelMs)) {
-                if (HWND w = active())
-                    ::PostMessageW(w, WM_COMMAND, IDCANCEL, 0);
-            }
-        });
+        worker_ = std::thread([this, hostThread, actions] { completed_ = Run(hostThread, actions); });
     }
-    ~DelayedAction()
+    ~DialogScript() { Join(); }
+    void Join()
     {
-        stop_ = true;
         if (worker_.joinable())
             worker_.join();
     }
+    bool Completed() const { return completed_; }
+    bool Used() const { return used_; }
 
 private:
-    static void Shoot(HWND window, const std::wstring& file)
+    template <class F>
+    static bool WaitFor(F done, int timeoutMs)
     {
-        if (window == nullptr) {
-            std::wprintf(L"screenshot: no active window\n");
-            return;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        RECT r{};
-        ::GetWindowRect(window, &r);
-        HDC screen = ::GetDC(nullptr);
-        WinHost::Pixels p = WinHost::CaptureDC(screen, r.left, r.top, r.right - r.left, r.bottom - r.top);
-        ::ReleaseDC(nullptr, screen);
-        for (auto& px : p.argb)
-            px |= 0xFF000000u;
-        std::wprintf(L"screenshot %ls: %ls\n", file.c_str(), WinHost::SavePng(p, file) ? L"saved" : L"FAILED");
+        return true;
     }
-    std::atomic<bool> stop_{false};
+
+    bool Run(DWORD hostThread, const std::vector<std::wstring>& actions)
+    {
+        used_ = true;
+        for (const auto& action : actions) {
+            HWND dialog = nullptr;
+            if (!WaitFor([&] { return (dialog = FindCommandDialog(hostThread)) != nullptr; }, 20000)) {
+                std::wprintf(L"dialog: no dialog for \"%ls\"\n", action.c_str());
+                return false;
+            }
+            std::wprintf(L"dialog: %ls\n", action.c_str());
+            if (action == L"select" || action == L"close") {
+                ::PostMessageW(dialog, WM_COMMAND, action == L"select" ? 1000 : IDCANCEL, 0);
+                // The dialog closes (and after "select" opens again as a new window).
+                if (!WaitFor([&] { return !::IsWindow(dialog); }, 60000))
+                    return false;
+            } else if (action == L"break") {
+                ::PostMessageW(dialog, WM_COMMAND, 1002, 0);
+            } else if (action.rfind(L"wait-enabled:", 0) == 0) {
+                const int id = std::stoi(action.substr(13));
+                if (!WaitFor([&] { return ::IsWindowEnabled(::GetDlgItem(dialog, id)) != FALSE; }, 60000))
+                    return false;
+            } else if (action.rfind(L"sleep:", 0) == 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(action.substr(6))));
+            } else if (action.rfind(L"shot:", 0) == 0) {
+                const std::wstring file = action.substr(5);
+                RECT r{};
+                ::GetWindowRect(dialog, &r);
+                HDC screen = ::GetDC(nullptr);
+                WinHost::Pixels p = WinHost::CaptureDC(screen, r.left, r.top, r.right - r.left, r.bottom - r.top);
+                ::ReleaseDC(nullptr, screen);
+                for (auto& px : p.argb)
+                    px |= 0xFF000000u;
+                const bool saved = WinHost::SavePng(p, file);
+                std::wprintf(L"screenshot %ls: %ls\n", file.c_str(), saved ? L"saved" : L"FAILED");
+                if (!saved)
+                    return false;
+            } else {
+                std::wprintf(L"dialog: unknown action \"%ls\"\n", action.c_str());
+                return false;
+            }
+        }
+        return true;
+    }
+
+    std::atomic<bool> completed_{false};
+    std::atomic<bool> used_{false};
     std::thread worker_;
 };
+
+std::vector<AcDbObjectId> ModelSpaceEntities(const AcDbDatabase& db)
+{
+    std::vector<AcDbObjectId> ids;
+    AcDbBlockTableRecord* space = nullptr;
+    if (acdbOpenObject(space, db.modelSpaceId(), AcDb::kForRead) != Acad::eOk)
+        return ids;
+    for (const AcDbObjectId id : space->entityIds())
+        if (!id.isErased())
+            ids.push_back(id);
+    space->close();
+    return ids;
+}
 
 } // namespace
 
@@ -126,14 +213,28 @@ int wmain(int argc, wchar_t** argv)
 {
     Options options;
     if (!ParseOptions(argc, argv, options)) {
-        std::fwprintf(stderr, L"usage: corvane-win-host MODULE [--run NAME]... [--close-boxes MS] "
-                              L"[--shot-after MS FILE] [--cancel-after MS]\n");
+        std::fwprintf(stderr, L"usage: corvane-win-host MODULE [--drawing FILE] [--pick all] [--save FILE] "
+                              L"[--close-boxes MS] [--dialog ACTIONS] [--run NAME]...\n");
         return 2;
     }
     WinHost::GdiplusSession gdiplus; // the host's own, for screenshots
     HWND mainWindow = WinHost::CreateMainWindow();
     if (options.closeBoxesMs >= 0)
         TestHost::startClosingMessageBoxes(std::chrono::milliseconds(options.closeBoxesMs));
+
+    std::unique_ptr<AcDbDatabase> db;
+    if (!options.drawing.empty()) {
+        db = std::make_unique<AcDbDatabase>();
+        try {
+            LoadDrawing(std::filesystem::path(options.drawing), *db);
+        } catch (const DrawingError& e) {
+            std::printf("drawing: %s\n", e.what());
+            return 1;
+        }
+        TestHost::setWorkingDatabase(db.get());
+        std::wprintf(L"drawing %ls: %d entities\n", options.drawing.c_str(),
+                     static_cast<int>(ModelSpaceEntities(*db).size()));
+    }
 
     bool ok = true;
     WinHost::LoadedModule module;
@@ -149,10 +250,21 @@ int wmain(int argc, wchar_t** argv)
     std::wprintf(L"initialisation message: %d\n", init);
     ok = ok && init == 0;
     for (const auto& name : options.commands) {
-        DelayedAction action(::GetCurrentThreadId(), options.shotAfterMs, options.shotFile, options.cancelAfterMs);
+        if (options.pickAll && db) {
+            // One answer per "select" of the script: each prompt picks everything.
+            for (const auto& action : options.dialogActions)
+                if (action == L"select")
+                    TestHost::pickObjects(ModelSpaceEntities(*db));
+        }
+        DialogScript script(::GetCurrentThreadId(), options.dialogActions);
         const bool ran = WinHost::RunCommand(name);
+        script.Join();
         std::wprintf(L"command %ls: %ls\n", name.c_str(), ran ? L"ran" : L"UNKNOWN");
         ok = ok && ran;
+        if (script.Used()) {
+            std::wprintf(L"dialog script: %ls\n", script.Completed() ? L"done" : L"FAILED");
+            ok = ok && script.Completed();
+        }
     }
     const int unload = module.Send(AcRx::kUnloadAppMsg);
     std::wprintf(L"unload message: %d\n", unload);
@@ -168,6 +280,19 @@ int wmain(int argc, wchar_t** argv)
     const std::wstring commandLine = TestHost::commandLine();
     if (!commandLine.empty())
         std::wprintf(L"command line:%ls\n", commandLine.c_str());
+    if (db) {
+        std::wprintf(L"drawing after: %d entities\n", static_cast<int>(ModelSpaceEntities(*db).size()));
+        if (!options.save.empty()) {
+            try {
+                SaveDrawing(*db, std::filesystem::path(options.save));
+                std::wprintf(L"saved %ls\n", options.save.c_str());
+            } catch (const DrawingError& e) {
+                std::printf("save: %s\n", e.what());
+                ok = false;
+            }
+        }
+        TestHost::setWorkingDatabase(nullptr);
+    }
     WinHost::DestroyMainWindow(mainWindow);
     std::fflush(stdout);
     return ok ? 0 : 1;
