@@ -128,8 +128,12 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
-            if (!run.error_occurred)
+            if (!run.error_occurred) {
                 milliseconds_[run.benchmark_name()] = run.GetAdjustedRealTime();
+                const auto pieces = run.counters.find("pieces");
+                if (pieces != run.counters.end())
+                    pieces_[run.benchmark_name()] = pieces->second.value;
+            }
     }
     void PrintRatios() const
     {
@@ -151,14 +155,24 @@ public:
             if (e > 0 && g > 0)
                 std::printf("%s segments: GEOSNode %.1f ms: engine/GEOS = %.3f\n", n, g, e / g);
         }
-        const double e10 = at("BM_EngineBreak/10000/manual_time");
-        const double e100 = at("BM_EngineBreak/100000/iterations:1/manual_time");
-        if (e10 > 0 && e100 > 0)
-            std::printf("engine at 100000 / at 10000 segments = %.2f (10 would be linear)\n", e100 / e10);
+        // In the same square, ten times the segments meet about a hundred
+        // times as often: the work follows the pieces made, so the growth
+        // is shown per piece as well as per segment.
+        const std::string n10 = "BM_EngineBreak/10000/manual_time";
+        const std::string n100 = "BM_EngineBreak/100000/iterations:1/manual_time";
+        const double e10 = at(n10);
+        const double e100 = at(n100);
+        const double p10 = pieces_.count(n10) ? pieces_.at(n10) : 0.0;
+        const double p100 = pieces_.count(n100) ? pieces_.at(n100) : 0.0;
+        if (e10 > 0 && e100 > 0 && p10 > 0 && p100 > 0)
+            std::printf("engine at 100000 / at 10000 segments: time x%.1f for pieces x%.1f; %.2f us per piece "
+                        "at 10000, %.2f us at 100000\n",
+                        e100 / e10, p100 / p10, 1000.0 * e10 / p10, 1000.0 * e100 / p100);
     }
 
 private:
     std::map<std::string, double> milliseconds_;
+    std::map<std::string, double> pieces_;
 };
 
 } // namespace
