@@ -67,8 +67,9 @@ TEST_F(CommandRoad, SelectBreakAndCloseLikeAUser)
         // The engine's final pause keeps the animation going for 300 ms at least.
         animated = PollUntil([&] { return dlg->CurrentFrame != frameBefore && CurrentDivData->InProgress; }, 2s);
 
-        ASSERT_TRUE(PollUntil([&] { return ItemText(d, IDC_COUNT) == L"No selection"; }));
-        EXPECT_EQ(L"Objects are not selected...", ItemText(d, IDC_STATUS));
+        ASSERT_TRUE(PollUntil([&] {
+            return ItemText(d, IDC_COUNT) == L"No selection" && ItemText(d, IDC_STATUS) == L"Objects are not selected...";
+        }));
         EXPECT_TRUE(ItemEnabled(d, IDC_SELECT));
         EXPECT_FALSE(ItemEnabled(d, IDC_BREAK_IT_ALL));
         EXPECT_FALSE(CurrentDivData->InProgress);
@@ -104,9 +105,9 @@ TEST_F(CommandRoad, CloseDuringALongBreakKeepsFinishedGroupsAndErasesNothing)
         TestHost::setCurveOperationDelay(std::chrono::microseconds(2000));
         const int locksBefore = TestHost::locksTaken();
         Click(d, IDC_BREAK_IT_ALL);
-        // One lock per copied entity, then one per appended piece: the four
-        // halves of group one are in the drawing.
-        ASSERT_TRUE(PollUntil([&] { return TestHost::locksTaken() >= locksBefore + int(picks.size()) + 4; }, 20s));
+        // Two locks per copied entity (the copy and its properties), then one
+        // per appended piece: the four halves of group one are in the drawing.
+        ASSERT_TRUE(PollUntil([&] { return TestHost::locksTaken() >= locksBefore + 2 * int(picks.size()) + 4; }, 20s));
         ASSERT_TRUE(CurrentDivData->InProgress);
         Click(d, IDC_CLOSE);
         while (::IsWindow(d)) {

@@ -26,47 +26,15 @@
 #include "dialog/main_dialog.h"
 #include "host/host.h"
 #include "host/test_host.h"
+#include "ui_driver.h"
 
 namespace dlgtest {
 
-using namespace std::chrono_literals;
-
-inline const wchar_t* const kTitle = L"Corvane (v.2.0.0.18)";
-
-// Polls cond every 5 ms until it holds or the time is up; true when it held.
-bool PollUntil(const std::function<bool()>& cond, std::chrono::milliseconds limit = 10s);
-
-// The text of a window, read without sending it a message.
-std::wstring TextOf(HWND window);
-std::wstring ItemText(HWND dialog, int id);
-bool ItemEnabled(HWND dialog, int id);
-
-// The open Corvane dialog of this process, or null; other than `not`.
-HWND FindDialog(HWND notThis = nullptr);
 // Waits for a Corvane dialog (other than notThis) to be open and painted.
 HWND WaitForDialog(HWND notThis = nullptr);
 // The dialog object behind an open dialog window.
 CMainDlg* DialogObject(HWND dialog);
-// Clicks a dialog button as a user would (BM_CLICK posted to it).
-void Click(HWND dialog, int id);
-
-// A copy of the screen under the dialog's client area, as 0xRRGGBB values.
-struct Capture {
-    int width = 0, height = 0;
-    std::vector<COLORREF> pixels; // GDI COLORREF: 0x00BBGGRR
-    COLORREF at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
-};
-Capture CaptureClient(HWND dialog);
-// Saves the dialog's window (title bar included) as a PNG file.
-bool SaveWindowPng(HWND dialog, const std::wstring& path);
-
-// True when each channel of a is within tolerance of b.
-bool Near(COLORREF a, COLORREF b, int tolerance = 2);
-std::string Hex(COLORREF c);
-
-// One run of the command: the driver runs on its own thread while this
-// thread runs CORVANE; returns when both have ended. A run that does not end
-// within the limit ends the process with exit code 3.
+// RunWithDriver with CORVANE run through the test host's command stack.
 void RunCommandWith(const std::function<void()>& driver, std::chrono::seconds limit = 60s);
 
 class DialogTest : public ::testing::Test {

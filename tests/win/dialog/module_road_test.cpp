@@ -1,0 +1,130 @@
+// The deliverable itself, as the stand-in host loads it: the module DLL is
+// loaded, initialised and asked to run CORVANE, and a user on another thread
+// selects, breaks and closes; the dialog's texts, its picture and the
+// drawing are checked from outside, as a user would see them.
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "host/host.h"
+#include "host/test_host.h"
+#include "ui_driver.h"
+#include "win_host.h"
+
+namespace dlgtest {
+namespace {
+
+class ModuleRoad : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TestHost::reset();
+        TestHost::setWorkingDatabase(db_.get());
+        ASSERT_TRUE(module_.Load(CORVANE_MODULE));
+        ASSERT_EQ(0, module_.Send(AcRx::kInitAppMsg));
+        window_ = WinHost::CreateMainWindow();
+        ASSERT_NE(nullptr, window_);
+        TestHost::startClosingMessageBoxes(300ms);
+    }
+    void TearDown() override
+    {
+        TestHost::stopClosingMessageBoxes();
+        EXPECT_EQ(0, module_.Send(AcRx::kUnloadAppMsg));
+        EXPECT_TRUE(module_.Free());
+        WinHost::DestroyMainWindow(window_);
+        TestHost::setWorkingDatabase(nullptr);
+        TestHost::reset();
+    }
+
+    AcDbObjectId AddLine(double x0, double y0, double x1, double y1)
+    {
+        AcAxDocLock lock(db_.get());
+        AcDbBlockTableRecord* space = nullptr;
+        AcDbObjectId id;
+        if (acdbOpenObject(space, db_->modelSpaceId(), AcDb::kForWrite) != Acad::eOk)
+            return id;
+        auto* line = new AcDbLine(AcGePoint3d(x0, y0, 0), AcGePoint3d(x1, y1, 0));
+        space->appendAcDbEntity(id, line);
+        line->close();
+        space->close();
+        return id;
+    }
+
+    std::unique_ptr<AcDbDatabase> db_ = std::make_unique<AcDbDatabase>();
+    WinHost::LoadedModule module_;
+    HWND window_ = nullptr;
+};
+
+// The logo's place, (R - 113, B - 65) to (R - 10, B - 9), in a capture.
+std::vector<COLORREF> LogoPixels(const Capture& cap)
+{
+    std::vector<COLORREF> out;
+    for (int y = cap.height - 65; y < cap.height - 9; ++y)
+        for (int x = cap.width - 113; x < cap.width - 10; ++x)
+            out.push_back(cap.at(x, y));
+    return out;
+}
+
+TEST_F(ModuleRoad, TheWholeRoadOfABreak)
+{
+    const AcDbObjectId a = AddLine(0, 0, 10, 10), b = AddLine(0, 10, 10, 0);
+    const wchar_t* shots = _wgetenv(L"CORVANE_SCREENSHOT_DIR");
+    bool animated = false;
+    const bool ran = RunWithDriver([] { return WinHost::RunCommand(L"CORVANE"); }, [&] {
+        HWND d = nullptr;
+        ASSERT_TRUE(PollUntil([&] { return (d = FindDialog()) != nullptr; }));
+        EXPECT_EQ(L"\nCorvane v. 2.0.0.18 started...", TestHost::commandLine());
+        EXPECT_EQ(kTitle, TextOf(d));
+        EXPECT_EQ(L"No selection", ItemText(d, kCount));
+
+        TestHost::pickObjects({a, b});
+        Click(d, kSelect);
+        ASSERT_TRUE(PollUntil([&] { return !::IsWindow(d); }));
+        ASSERT_TRUE(PollUntil([&] { return (d = FindDialog()) != nullptr; }));
+        EXPECT_EQ(L"2", ItemText(d, kCount));
+        EXPECT_EQ(L"Ready to break...", ItemText(d, kStatus));
+        EXPECT_TRUE(ItemEnabled(d, kBreakItAll));
+        // The light area and the band's black top row, once painted.
+        EXPECT_TRUE(PollUntil([&] {
+            const Capture cap = CaptureClient(d);
+            return Near(cap.at(cap.width / 2, 5), RGB(220, 231, 231)) &&
+                   cap.at(cap.width / 2, cap.height - 75) == RGB(0, 0, 0);
+        }));
+        if (shots != nullptr)
+            SaveWindowPng(d, std::wstring(shots) + L"\\dialog-ready.png");
+
+        const std::vector<COLORREF> logoBefore = LogoPixels(CaptureClient(d));
+        Click(d, kBreakItAll);
+        ASSERT_TRUE(PollUntil([&] { return ItemText(d, kStatus) == L"Breaking is in process..."; }));
+        EXPECT_FALSE(ItemEnabled(d, kSelect));
+        EXPECT_FALSE(ItemEnabled(d, kBreakItAll));
+        animated = PollUntil([&] { return LogoPixels(CaptureClient(d)) != logoBefore; }, 2s);
+        if (shots != nullptr)
+            SaveWindowPng(d, std::wstring(shots) + L"\\dialog-breaking.png");
+
+        ASSERT_TRUE(PollUntil([&] {
+            return ItemText(d, kCount) == L"No selection" && ItemText(d, kStatus) == L"Objects are not selected...";
+        }));
+        EXPECT_TRUE(ItemEnabled(d, kSelect));
+        EXPECT_FALSE(ItemEnabled(d, kBreakItAll));
+        Click(d, kClose);
+        ASSERT_TRUE(PollUntil([&] { return !::IsWindow(d); }));
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(animated) << "the logo did not change during the break";
+    EXPECT_TRUE(a.isErased());
+    EXPECT_TRUE(b.isErased());
+    AcDbBlockTableRecord* ms = nullptr;
+    ASSERT_EQ(Acad::eOk, acdbOpenObject(ms, db_->modelSpaceId(), AcDb::kForRead));
+    int live = 0;
+    for (const AcDbObjectId& id : ms->entityIds())
+        live += id.isErased() ? 0 : 1;
+    ms->close();
+    EXPECT_EQ(4, live) << "two crossing lines give four halves";
+    EXPECT_TRUE(TestHost::messageBoxes().empty());
+    EXPECT_TRUE(TestHost::violations().empty());
+}
+
+} // namespace
+} // namespace dlgtest
