@@ -56,6 +56,9 @@ std::vector<AcGePoint3d> kernelPoints(const std::vector<Shape>& shapes)
             AcGePoint3dArray pts;
             EXPECT_EQ(curves[i]->intersectWith(curves[j].get(), AcDb::kOnBothOperands, pts), Acad::eOk);
             for (const AcGePoint3d& p : pts) {
+                double t;
+                EXPECT_EQ(curves[i]->getParamAtPoint(p, t), Acad::eOk);
+                EXPECT_EQ(curves[j]->getParamAtPoint(p, t), Acad::eOk);
                 bool seen = false;
                 for (const AcGePoint3d& q : out)
                     seen = seen || q.isEqualTo(p);

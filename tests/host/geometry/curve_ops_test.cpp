@@ -335,6 +335,45 @@ TEST(CurveOps, AlignmentRoundTripKeepsEveryClassInPlace)
     }
 }
 
+TEST(CurveOps, TransformedCurvesHoldTheTransformedPoints)
+{
+    AcGeMatrix3d turn, mirror, scale;
+    turn.setToRotation(0.7, AcGeVector3d(1, 2, 2), AcGePoint3d(5, -3, 1));
+    mirror.setToIdentity();
+    mirror.entry[0][0] = -1.0; // x -> -x: turns arcs the other way
+    mirror.entry[0][3] = 4.0;
+    scale.setToScaling(2.5, AcGePoint3d(1, 1, 0));
+    const struct {
+        const char* name;
+        AcGeMatrix3d m;
+        double factor;
+    } cases[] = {{"rotation", turn, 1.0}, {"mirror", mirror, 1.0}, {"uniform scale", scale, 2.5}};
+    for (const auto& mc : cases) {
+        for (const Named& k : everyKind()) {
+            SCOPED_TRACE(std::string(mc.name) + ", " + k.name);
+            const CurvePtr c = k.make();
+            const CurvePtr moved = k.make();
+            ASSERT_EQ(moved->transformBy(mc.m), Acad::eOk);
+            EXPECT_NEAR(length(*moved), mc.factor * length(*c), 1e-9 * length(*moved));
+            double s, e;
+            c->getStartParam(s);
+            c->getEndParam(e);
+            for (int i = 0; i <= 12; ++i) {
+                AcGePoint3d p;
+                c->getPointAtParam(s + (e - s) * i / 12.0, p);
+                p.transformBy(mc.m);
+                double t;
+                EXPECT_EQ(moved->getParamAtPoint(p, t), Acad::eOk) << i;
+            }
+        }
+    }
+    // A transformation that does not keep circles circles is refused.
+    AcGeMatrix3d shear;
+    shear.entry[0][1] = 0.5;
+    auto c = circle(0, 0, 1);
+    EXPECT_NE(c->transformBy(shear), Acad::eOk);
+}
+
 TEST(CurveOps, BadInputGivesAFailureStatus)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
