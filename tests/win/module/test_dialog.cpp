@@ -19,6 +19,11 @@ POINT CTestDlg::ChildOrigin(HWND child) const
 
 LRESULT CTestDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&)
 {
+    ++initCount;
+    if (background_ != nullptr) {
+        ::DeleteObject(background_);
+        background_ = nullptr;
+    }
     RECT rc{};
     GetClientRect(&rc);
     backgroundW_ = rc.right;
@@ -62,7 +67,7 @@ LRESULT CTestDlg::OnRunBody(UINT, WPARAM, LPARAM, BOOL&)
     WinHost::PumpMessages();
     if (body_)
         body_(*this);
-    EndDialog(IDOK);
+    EndDialog(static_cast<int>(endCode));
     return 0;
 }
 

@@ -47,6 +47,14 @@ public:
     // Counts WM_ERASEBKGND received (each background capture sends one).
     int erases = 0;
     std::function<void(CTestDlg&)> onInit; // runs in WM_INITDIALOG
+    int initCount = 0;                      // WM_INITDIALOG seen by this object
+    INT_PTR endCode = IDOK;                 // what the dialog ends with after the body
+    // Runs the dialog again with a new body (the same object).
+    INT_PTR Rerun(HWND owner, std::function<void(CTestDlg&)> body)
+    {
+        body_ = std::move(body);
+        return DoModal(owner);
+    }
 
 private:
     LRESULT OnInitDialog(UINT, WPARAM, LPARAM, BOOL&);

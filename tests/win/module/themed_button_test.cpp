@@ -264,7 +264,7 @@ TEST_F(ThemedButtonTest, AttachingGivesTheDefaultsAndCanFail)
 
 TEST_F(ThemedButtonTest, ThePaintArrivesThroughTheDialogsReflection)
 {
-    WithButton([&](CTestDlg& dlg, CThemedButtonCtrl& button) {
+    WithButton([&](CTestDlg&, CThemedButtonCtrl& button) {
         ::SetWindowTextW(button, L"");
         // Keep the cursor away from the button so that it is not hot.
         ::SetCursorPos(0, 0);
@@ -272,11 +272,25 @@ TEST_F(ThemedButtonTest, ThePaintArrivesThroughTheDialogsReflection)
             const WinHost::Pixels p = WinHost::CaptureClient(button);
             return p.Empty() ? 0u : p.At(30, 20);
         };
-        EXPECT_TRUE(PumpUntil([&] { return centre() == SkinColour(0, SkinPart::CentreLeft); }, 3000))
-            << "custom draw did not reach the button (common controls 6?); pixel " << std::hex << centre();
+        auto shows = [&](int frame) {
+            return PumpUntil([&] { return centre() == SkinColour(frame, SkinPart::CentreLeft); }, 3000);
+        };
+        EXPECT_TRUE(shows(0)) << "custom draw did not reach the button (common controls 6?); pixel " << std::hex
+                              << centre();
+        // The button's own states, as the control reports them to its painter.
+        ::SendMessageW(button, BM_SETSTATE, TRUE, 0);
+        EXPECT_TRUE(shows(4)) << "pressed; pixel " << std::hex << centre();
+        ::SendMessageW(button, BM_SETSTATE, FALSE, 0);
+        EXPECT_TRUE(shows(0)) << "released; pixel " << std::hex << centre();
+        POINT over{30, 20};
+        ::ClientToScreen(button, &over);
+        ::SetCursorPos(over.x, over.y);
+        EXPECT_TRUE(shows(1)) << "hot; pixel " << std::hex << centre();
+        ::SendMessageW(button, BM_SETSTATE, TRUE, 0);
+        EXPECT_TRUE(shows(4)) << "pressed while hot; pixel " << std::hex << centre();
         ::EnableWindow(button, FALSE);
-        EXPECT_TRUE(PumpUntil([&] { return centre() == SkinColour(3, SkinPart::CentreLeft); }, 3000))
-            << "disabled; pixel " << std::hex << centre();
+        EXPECT_TRUE(shows(3)) << "disabled while hot and pressed; pixel " << std::hex << centre();
+        ::SetCursorPos(0, 0);
     });
 }
 
