@@ -4,9 +4,12 @@
 
 #include <cmath>
 
+#include <stdexcept>
+
 #include <gtest/gtest.h>
 
 #include "drawing_fixture.h"
+#include "probe_line.h"
 #include "engine/result_codes.h"
 
 namespace {
@@ -150,6 +153,23 @@ TEST_F(SamplingTest, ClosedCurvesAndTheirLastSample)
     SampleCurve(square.get(), 4, samples, radius);
     ExpectPoints(samples, {P(0, 0, 0), P(3, 1, 0), P(1, 3, 0), P(0, 0, 0)}, "closed polyline ends on its start");
     EXPECT_NEAR(radius, 4 * 0.5 * 1.45, 1e-9);
+}
+
+TEST_F(SamplingTest, ASampleThatThrowsKeepsTheSamplesBeforeItAndTheRadius)
+{
+    std::vector<std::string> log;
+    ProbeLine line("L", P(0, 0, 0), P(8, 0, 0), log);
+    int calls = 0;
+    line.onPointAtParam = [&calls] {
+        if (++calls == 3)
+            throw std::runtime_error("kernel");
+    };
+    PointList samples;
+    double radius = 0;
+    EXPECT_EQ(SampleCurve(&line, 5, samples, radius), ResultOk);
+    ExpectPoints(samples, {P(0, 0, 0), P(2, 0, 0)}, "samples before the failure");
+    EXPECT_NEAR(radius, 2 * 0.5 * 1.45, 1e-12);
+    EXPECT_EQ(TestHost::messageBoxTexts(), std::vector<std::wstring>{L"Error 17.001"});
 }
 
 TEST_F(SamplingTest, TheSumOfLengthsDoesNotDependOnTheGroupOrder)

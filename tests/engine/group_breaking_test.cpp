@@ -9,45 +9,12 @@
 #include <gtest/gtest.h>
 
 #include "drawing_fixture.h"
+#include "probe_line.h"
 #include "engine/result_codes.h"
 
 namespace {
 
 using P = AcGePoint3d;
-
-// A line that records the host operations the engine asks of it and can run
-// a hook in them. Its run-time class stays exactly AcDbLine.
-class ProbeLine : public AcDbLine {
-public:
-    ProbeLine(std::string name, const P& a, const P& b, std::vector<std::string>& log)
-        : AcDbLine(a, b), name_(std::move(name)), log_(log)
-    {
-    }
-    Acad::ErrorStatus intersectWith(const AcDbEntity* other, AcDb::Intersect type, AcGePoint3dArray& points,
-                                    Adesk::GsMarker m1, Adesk::GsMarker m2) const override
-    {
-        const auto* probe = dynamic_cast<const ProbeLine*>(other);
-        log_.push_back(name_ + "x" + (probe ? probe->name_ : "?"));
-        if (onIntersect)
-            onIntersect();
-        return AcDbLine::intersectWith(other, type, points, m1, m2);
-    }
-    Acad::ErrorStatus getSplitCurves(const AcGeDoubleArray& params, AcDbVoidPtrArray& pieces) const override
-    {
-        log_.push_back("split " + name_);
-        if (onSplit)
-            onSplit();
-        return AcDbLine::getSplitCurves(params, pieces);
-    }
-    using AcDbLine::getSplitCurves;
-
-    std::function<void()> onIntersect;
-    std::function<void()> onSplit;
-
-private:
-    std::string name_;
-    std::vector<std::string>& log_;
-};
 
 class GroupTest : public DrawingTest {
 protected:

@@ -2,9 +2,12 @@
 // split rules by exact class.
 #include "engine/intersect_split.h"
 
+#include <stdexcept>
+
 #include <gtest/gtest.h>
 
 #include "drawing_fixture.h"
+#include "probe_line.h"
 #include "engine/result_codes.h"
 
 namespace {
@@ -79,6 +82,18 @@ TEST_F(SplitTest, IntersectCopiesGivesAListOnlyWhenTheCurvesMeet)
     auto d = MakeShape("LINE(20 -5, 20 5)");
     IntersectCopies({AcDbObjectId(), a.get()}, {AcDbObjectId(), d.get()}, points);
     EXPECT_FALSE(points);
+}
+
+TEST_F(SplitTest, AnIntersectionThatThrowsIsReportedAndGivesNoList)
+{
+    std::vector<std::string> log;
+    ProbeLine a("A", P(0, 0, 0), P(10, 0, 0), log);
+    a.onIntersect = [] { throw std::runtime_error("kernel"); };
+    auto b = MakeShape("LINE(5 -5, 5 5)");
+    std::unique_ptr<PointList> points;
+    EXPECT_EQ(IntersectCopies({AcDbObjectId(), &a}, {AcDbObjectId(), b.get()}, points), ResultOk);
+    EXPECT_FALSE(points);
+    EXPECT_EQ(TestHost::messageBoxTexts(), std::vector<std::wstring>{L"Error 17.004"});
 }
 
 TEST_F(SplitTest, RulesByClass)

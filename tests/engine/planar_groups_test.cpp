@@ -1,9 +1,12 @@
 // Planar grouping of the pending copies and the alignment with the XY plane.
 #include "engine/planar_groups.h"
 
+#include <stdexcept>
+
 #include <gtest/gtest.h>
 
 #include "drawing_fixture.h"
+#include "probe_line.h"
 #include "engine/result_codes.h"
 
 namespace {
@@ -130,6 +133,15 @@ TEST_F(PlanarTest, AligningThereAndBackLeavesAnEntityWhereItWas)
     EXPECT_TRUE(arc->normal().isEqualTo(n));
     EXPECT_NEAR(arc->startAngle(), 0.5, 1e-9);
     EXPECT_NEAR(arc->endAngle(), 2.5, 1e-9);
+}
+
+TEST_F(PlanarTest, AFailedMoveBackIsReported)
+{
+    std::vector<std::string> log;
+    ProbeLine piece("P", P(0, 0, 0), P(1, 0, 0), log);
+    piece.onTransform = [] { throw std::runtime_error("kernel"); };
+    EXPECT_EQ(AlignFromXYPlane(&piece, AcGePlane(P(0, 0, 3), AcGeVector3d::kZAxis)), ResultOk);
+    EXPECT_EQ(TestHost::messageBoxTexts(), std::vector<std::wstring>{L"Error #886-07"});
 }
 
 } // namespace
