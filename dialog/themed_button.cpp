@@ -3,6 +3,7 @@
 #include "dialog/themed_button.h"
 
 #include "platform/win/gdi_scoped.h"
+#include "platform/win/win_check.h"
 
 namespace {
 
@@ -53,11 +54,11 @@ HBRUSH CreateParentBackgroundBrush(HWND child, HWND root)
         return nullptr;
 
     win::ScopedWindowDC rootDC(root);
-    if (!rootDC)
+    if (!WIN_CHECK(rootDC))
         return nullptr;
     win::ScopedMemoryDC rootMem(rootDC.get());
     win::ScopedBitmap rootBitmap(::CreateCompatibleBitmap(rootDC.get(), rootW, rootH));
-    if (!rootMem || !rootBitmap)
+    if (!WIN_CHECK(rootMem) || !WIN_CHECK(rootBitmap))
         return nullptr;
     win::ScopedSelect selectRoot(rootMem.get(), rootBitmap.get());
 
@@ -68,7 +69,7 @@ HBRUSH CreateParentBackgroundBrush(HWND child, HWND root)
 
     win::ScopedMemoryDC childMem(nullptr);
     win::ScopedBitmap childBitmap(::CreateCompatibleBitmap(rootMem.get(), childW, childH));
-    if (!childMem || !childBitmap)
+    if (!WIN_CHECK(childMem) || !WIN_CHECK(childBitmap))
         return nullptr;
     {
         win::ScopedSelect selectChild(childMem.get(), childBitmap.get());
@@ -78,7 +79,9 @@ HBRUSH CreateParentBackgroundBrush(HWND child, HWND root)
     }
     // The brush keeps its own copy of the pattern; the bitmap goes with its
     // owner below, after it has been deselected.
-    return ::CreatePatternBrush(childBitmap.get());
+    HBRUSH brush = ::CreatePatternBrush(childBitmap.get());
+    WIN_CHECK(brush);
+    return brush;
 }
 
 CThemedButtonCtrl::~CThemedButtonCtrl()

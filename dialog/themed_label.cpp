@@ -6,6 +6,7 @@
 #include "dialog/themed_button.h"
 #include "platform/win/gdi_scoped.h"
 #include "platform/win/gdiplus_include.h"
+#include "platform/win/win_check.h"
 
 CThemedLabelCtrl::~CThemedLabelCtrl()
 {
@@ -99,9 +100,8 @@ void CThemedLabelCtrl::DoPaint(HDC target)
 
     win::ScopedMemoryDC surface(target);
     win::ScopedBitmap surfaceBitmap(::CreateCompatibleBitmap(target, w, h));
-    if (!surface || !surfaceBitmap) {
+    if (!WIN_CHECK(surface) || !WIN_CHECK(surfaceBitmap))
         return; // nothing to compose on; the next paint tries again
-    }
     win::ScopedSelect selectSurface(surface.get(), surfaceBitmap.get());
 
     if (BackgroundBrush == nullptr)

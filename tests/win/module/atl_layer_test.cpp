@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "controls_environment.h"
+#include "platform/win/win_check.h"
 #include "platform/win/wtl_controls.h"
 #include "test_dialog.h"
 
@@ -210,6 +211,32 @@ TEST(AtlLayerTest, CenterWindowUsesAVisibleOwnerElseTheWorkArea)
         EXPECT_NEAR((r.top + r.bottom) / 2, client.bottom / 2, 1);
     });
     ::SetWindowPos(owner, nullptr, 0, 0, 640, 480, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+} // namespace
+
+namespace {
+
+TEST(Win32CheckTest, RecordsTheFailingCallWithItsPlaceAndError)
+{
+    win::ClearRecordedWin32Failures();
+    EXPECT_TRUE(WIN_CHECK(::GetDesktopWindow() != nullptr));
+    EXPECT_TRUE(win::RecordedWin32Failures().empty()) << "a call that works leaves no record";
+
+    const int line = __LINE__ + 1;
+    EXPECT_FALSE(WIN_CHECK(::DeleteFileW(L"C:\\corvane-no-such-file.txt")));
+    const auto failures = win::RecordedWin32Failures();
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_NE(failures[0].expression.find("DeleteFileW"), std::string::npos);
+    EXPECT_NE(failures[0].file.find("atl_layer_test.cpp"), std::string::npos);
+    EXPECT_EQ(failures[0].line, line);
+    EXPECT_EQ(failures[0].lastError, static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+
+    // Only the latest failures are kept.
+    for (std::size_t i = 0; i < win::kMaxRecordedFailures + 10; ++i)
+        WIN_CHECK(false);
+    EXPECT_EQ(win::RecordedWin32Failures().size(), win::kMaxRecordedFailures);
+    win::ClearRecordedWin32Failures();
 }
 
 } // namespace
