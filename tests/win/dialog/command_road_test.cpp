@@ -38,7 +38,6 @@ TEST_F(CommandRoad, SelectBreakAndCloseLikeAUser)
     // Two lines that cross once, and one that meets neither: the two are
     // replaced by their four halves, the third stays as it is.
     const AcDbObjectId a = AddLine(0, 0, 10, 10), b = AddLine(0, 10, 10, 0), c = AddLine(20, 0, 30, 0);
-    std::vector<std::wstring> breakingStatus;
     bool animated = false;
     RunCommandWith([&] {
         HWND d = WaitForDialog();
@@ -60,10 +59,11 @@ TEST_F(CommandRoad, SelectBreakAndCloseLikeAUser)
         CMainDlg* dlg = DialogObject(d);
         const std::size_t frameBefore = dlg->CurrentFrame;
         Click(d, IDC_BREAK_IT_ALL);
-        ASSERT_TRUE(PollUntil([&] { return ItemText(d, IDC_STATUS) == L"Breaking is in process..."; }));
-        breakingStatus.push_back(ItemText(d, IDC_STATUS));
-        EXPECT_FALSE(ItemEnabled(d, IDC_BREAK_IT_ALL));
-        EXPECT_FALSE(ItemEnabled(d, IDC_SELECT));
+        // The status first, then both buttons disabled, in the same handler.
+        EXPECT_TRUE(PollUntil([&] {
+            return ItemText(d, IDC_STATUS) == L"Breaking is in process..." && !ItemEnabled(d, IDC_SELECT) &&
+                   !ItemEnabled(d, IDC_BREAK_IT_ALL);
+        }));
         // The engine's final pause keeps the animation going for 300 ms at least.
         animated = PollUntil([&] { return dlg->CurrentFrame != frameBefore && CurrentDivData->InProgress; }, 2s);
 

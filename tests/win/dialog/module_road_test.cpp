@@ -96,9 +96,11 @@ TEST_F(ModuleRoad, TheWholeRoadOfABreak)
 
         const std::vector<COLORREF> logoBefore = LogoPixels(CaptureClient(d));
         Click(d, kBreakItAll);
-        ASSERT_TRUE(PollUntil([&] { return ItemText(d, kStatus) == L"Breaking is in process..."; }));
-        EXPECT_FALSE(ItemEnabled(d, kSelect));
-        EXPECT_FALSE(ItemEnabled(d, kBreakItAll));
+        // The status first, then both buttons disabled, in the same handler.
+        EXPECT_TRUE(PollUntil([&] {
+            return ItemText(d, kStatus) == L"Breaking is in process..." && !ItemEnabled(d, kSelect) &&
+                   !ItemEnabled(d, kBreakItAll);
+        }));
         animated = PollUntil([&] { return LogoPixels(CaptureClient(d)) != logoBefore; }, 2s);
         if (shots != nullptr)
             SaveWindowPng(d, std::wstring(shots) + L"\\dialog-breaking.png");
