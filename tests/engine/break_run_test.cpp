@@ -355,6 +355,26 @@ TEST_F(BreakRunTest, HostFaultsGiveTheirNoticesAndLoseNoGeometry)
     }
 }
 
+// The erase step has no checkpoint: a cancel that arrives there (here while
+// the notice of a refused erase is open) lets the run finish.
+TEST_F(BreakRunTest, ACancelDuringTheEraseStepLetsTheRunFinish)
+{
+    const std::vector<AcDbObjectId> ids = AddAll(kCross);
+    CDivData data;
+    Select(data, ids);
+    TestHost::refuseErase(ids[0]);
+    TestHost::setMessageBoxHandler([](const TestHost::MessageBoxRecord&) {
+        AbortRequested = true;
+        return 1; // OK
+    });
+    data.BreakAll();
+    TestHost::setMessageBoxHandler(nullptr);
+    EXPECT_EQ(TestHost::messageBoxTexts(), std::vector<std::wstring>{L"Error 400-0014"});
+    EXPECT_FALSE(ids[0].isErased());
+    EXPECT_TRUE(ids[1].isErased());
+    EXPECT_EQ(LiveIds().size(), 5u);
+}
+
 // A source one of whose pieces could not be appended is not erased: erasing
 // it would lose the stretch that the missing piece covers.
 TEST_F(BreakRunTest, ASourceWhosePieceWasNotAppendedStays)
