@@ -175,6 +175,14 @@ TEST(IntersectCases, CurvesInOtherPlanes)
     // Two circles in perpendicular planes meeting at two points.
     AcDbCircle upright(AcGePoint3d(0, 0, 0), AcGeVector3d(1, 0, 0), 5);
     check("perpendicular circles", *c, upright, {{0, 5}, {0, -5}});
+    // A spline in no plane meets a circle and a line where it crosses them.
+    auto twisted = fitSpline({{5, 0, -2}, {5, 0, 0}, {4, 3, 2}, {2, 5, 1}});
+    AcGePlane plane;
+    AcDb::Planarity planarity;
+    twisted->getPlane(plane, planarity);
+    ASSERT_EQ(planarity, AcDb::kNonPlanar);
+    check("twisted spline through a circle", *c, *twisted, {{5, 0}});
+    check("twisted spline through a line", *line(0, -5, 10, 5), *twisted, {{5, 0}});
     // Lines at two heights do not meet.
     EXPECT_EQ(line(0, 0, 10, 10, 0)->intersectWith(line(0, 10, 10, 0, 1).get(), AcDb::kOnBothOperands, pts),
               Acad::eOk);

@@ -6,8 +6,9 @@
 // planes meet only on the line where their planes cross (or where a
 // straight curve pierces the other's plane).
 //
-// Not done: curves that do not lie in a plane (a twisted spline) give
-// eNonPlanarEntity rather than points.
+// A spline that lies in no plane meets another curve where it crosses that
+// curve's plane (or, for a straight curve, a plane through it). Not done:
+// two splines that both lie in no plane give eNonPlanarEntity.
 #include "entities/intersect_with.h"
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 
 #include "entities/curve_support.h"
 #include "entities/spline_data.h"
+#include "geometry/nurbs_plane.h"
 
 namespace hostcurve {
 
@@ -247,6 +249,25 @@ void acrossPlanes(const AcDbCurve* a, const CurveShape& sa, const AcDbCurve* b, 
     }
 }
 
+// A spline in no plane against a planar or straight curve: the spline's
+// crossings of the other's plane (for a straight curve, a plane through it),
+// kept where they lie on the other curve.
+void twistedSpline(const AcDbCurve* spline, const AcDbCurve* other, const CurveShape& so, double tol,
+                   std::vector<AcGePoint3d>& out)
+{
+    const AcDbSpline::Data& d = static_cast<const AcDbSpline*>(spline)->data();
+    const Frame f = so.kind == CurveShape::kPlanar ? Frame::of(so.pointOnPlane, so.normal) : frameFor(so, so);
+    const double h0 = f.height(so.kind == CurveShape::kPlanar ? so.pointOnPlane : so.lineStart);
+    Path path;
+    if (!pathOf(other, f, path))
+        return;
+    for (double u : hostgeom::planeCrossings(d.curve, f.origin + f.n * h0, f.n, tol)) {
+        const AcGePoint3d p = hostgeom::evalPoint(d.curve, u);
+        if (std::fabs(f.height(p) - h0) <= tol && distanceToPath(path, f.to2d(p)) <= tol)
+            out.push_back(p);
+    }
+}
+
 } // namespace
 
 Acad::ErrorStatus intersectWith(const AcDbCurve* self, const AcDbEntity* other, AcDb::Intersect type,
@@ -273,13 +294,21 @@ Acad::ErrorStatus intersectWith(const AcDbCurve* self, const AcDbEntity* other, 
     CurveShape sa, sb;
     if (!shapeOf(a, sa) || !shapeOf(b, sb))
         return Acad::eInvalidInput;
-    if (sa.kind == CurveShape::kNonPlanar || sb.kind == CurveShape::kNonPlanar)
-        return Acad::eNonPlanarEntity;
     const double tol = pointTolerance(std::max(sa.magnitude, sb.magnitude));
     EndSnapper snap;
     snap.addCurve(a);
     snap.addCurve(b);
     const int first = points.length();
+    if (sa.kind == CurveShape::kNonPlanar || sb.kind == CurveShape::kNonPlanar) {
+        if (sa.kind == CurveShape::kNonPlanar && sb.kind == CurveShape::kNonPlanar)
+            return Acad::eNonPlanarEntity;
+        std::vector<AcGePoint3d> found;
+        twistedSpline(sa.kind == CurveShape::kNonPlanar ? a : b, sa.kind == CurveShape::kNonPlanar ? b : a,
+                      sa.kind == CurveShape::kNonPlanar ? sb : sa, tol, found);
+        for (const AcGePoint3d& p : found)
+            appendUnique(points, first, snap.snap(p, tol), tol);
+        return Acad::eOk;
+    }
 
     const Frame f = frameFor(sa, sb);
     const double h0 = f.height(sa.kind == CurveShape::kPlanar ? sa.pointOnPlane : sb.kind == CurveShape::kPlanar
