@@ -243,32 +243,40 @@ TEST_F(BreakRunTest, CurvesInATiltedPlaneAreBrokenAndPutBackInIt)
 }
 
 // The engine thread, cancelled from another thread while the second of three
-// groups (three planes, two crossing lines in each) is being broken.
+// groups (three planes, two crossing lines in each) is under way. The last
+// piece of the first group is refused, and its notice holds the engine thread
+// until the cancel has been given: the second group starts only after it.
 TEST_F(BreakRunTest, ACancelDuringTheSecondGroupKeepsTheFirstGroupsPiecesAndErasesNothing)
 {
-    const int perCopy = LocksPerCopy();
     const std::vector<std::string> shapes = {"LINE(0 0 0, 10 0 0)",   "LINE(5 -5 0, 5 5 0)",
                                              "LINE(0 0 10, 10 0 10)", "LINE(5 -5 10, 5 5 10)",
                                              "LINE(0 0 20, 10 0 20)", "LINE(5 -5 20, 5 5 20)"};
     const std::vector<AcDbObjectId> ids = AddAll(shapes);
     CDivData data;
     Select(data, ids);
-    // Slow curve operations keep the second group busy long after the first
-    // group's four pieces have been appended (one lock each).
-    TestHost::setCurveOperationDelay(std::chrono::microseconds(500));
-    const int afterFirstGroup = TestHost::locksTaken() + 6 * perCopy + 4;
+    TestHost::refuseAppends(1, 3);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+#ifdef _WIN32
+    TestHost::startClosingMessageBoxes(std::chrono::milliseconds(500));
+#else
+    TestHost::setMessageBoxHandler([deadline](const TestHost::MessageBoxRecord&) {
+        while (!AbortRequested && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        return 1; // OK
+    });
+#endif
     data.InProgress = true;
     StartEngineThread();
-    std::thread canceller([afterFirstGroup] {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (TestHost::locksTaken() < afterFirstGroup && std::chrono::steady_clock::now() < deadline)
+    std::thread canceller([deadline] {
+        while (TestHost::messageBoxTexts().empty() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::yield();
         AbortRequested = true;
     });
     data.EngineThread->join();
     canceller.join();
-    TestHost::setCurveOperationDelay(std::chrono::microseconds(0));
+    TestHost::setMessageBoxHandler(nullptr);
 
+    EXPECT_EQ(TestHost::messageBoxTexts(), std::vector<std::wstring>{L"Error 400-0011"});
     EXPECT_FALSE(data.InProgress);
     EXPECT_TRUE(data.Selection.empty());
     EXPECT_TRUE(data.EraseList.empty());
@@ -276,7 +284,7 @@ TEST_F(BreakRunTest, ACancelDuringTheSecondGroupKeepsTheFirstGroupsPiecesAndEras
     std::vector<std::string> expected;
     for (const std::string& s : shapes)
         expected.push_back(Describe(MakeShape(s).get()));
-    for (const char* piece : {"LINE(0 0, 5 0)", "LINE(5 0, 10 0)", "LINE(5 -5, 5 0)", "LINE(5 0, 5 5)"})
+    for (const char* piece : {"LINE(0 0, 5 0)", "LINE(5 0, 10 0)", "LINE(5 -5, 5 0)"})
         expected.push_back(piece);
     EXPECT_EQ(Drawing(), Sorted(expected));
     for (const AcDbObjectId& id : ids)

@@ -2,6 +2,7 @@
 #include "drawing_fixture.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -143,6 +144,10 @@ std::vector<std::string> Sorted(std::vector<std::string> items)
 void DrawingTest::SetUp()
 {
     TestHost::reset();
+#ifdef _WIN32
+    // Real message boxes: closed (and recorded) as soon as they appear.
+    TestHost::startClosingMessageBoxes(std::chrono::milliseconds(0));
+#endif
     db_ = std::make_unique<AcDbDatabase>();
     TestHost::setWorkingDatabase(db_.get());
     texts_ = std::make_unique<CTextTable>();
@@ -152,6 +157,9 @@ void DrawingTest::TearDown()
 {
     EXPECT_EQ(TestHost::violations(), std::vector<std::wstring>{});
     EXPECT_EQ(db_->openObjectCount(), 0);
+#ifdef _WIN32
+    TestHost::stopClosingMessageBoxes();
+#endif
     TestHost::reset();
     texts_.reset();
     TestHost::setWorkingDatabase(nullptr);

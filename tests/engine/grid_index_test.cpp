@@ -3,6 +3,7 @@
 // random points.
 #include "engine/grid_index.h"
 
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -19,7 +20,17 @@ using Points = std::vector<AcGePoint2d>;
 
 class GridIndexTest : public ::testing::Test {
 protected:
-    void SetUp() override { TestHost::reset(); }
+    void SetUp() override
+    {
+        TestHost::reset();
+#ifdef _WIN32
+        // Real message boxes: closed (and recorded) as soon as they appear.
+        TestHost::startClosingMessageBoxes(std::chrono::milliseconds(0));
+#endif
+    }
+#ifdef _WIN32
+    void TearDown() override { TestHost::stopClosingMessageBoxes(); }
+#endif
 
     // Queries indexed point i of the grid (query points = the indexed points).
     HitList Query(CDividedIndex& grid, const Points& points, std::int64_t i, double r)
