@@ -8,6 +8,7 @@
 
 #include "geometry/element_collect.h"
 #include "geometry/path.h"
+#include "host/tolerances.h"
 
 namespace hostgeom {
 
@@ -15,6 +16,45 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kTwoPi = 2.0 * kPi;
+
+// One or two Newton steps on the two curves' implicit equations (signed
+// distance from a line, distance from a circle minus its radius), which
+// removes the cancellation of the closed formulas where a radius is large
+// beside the distances. Skipped where the curves are nearly tangent, where
+// the system is singular and the closed formula is the better answer.
+struct Implicit {
+    bool circle;
+    V2 c;      // circle centre, or a point of the line
+    V2 dir;    // the line's unit direction
+    double r;  // circle radius
+    double value(V2 p, V2& grad) const
+    {
+        if (!circle) {
+            grad = V2{-dir.y, dir.x};
+            return cross(dir, p - c);
+        }
+        const V2 v = p - c;
+        const double len = norm(v);
+        grad = len > 0.0 ? v * (1.0 / len) : V2{0.0, 0.0};
+        return len - r;
+    }
+};
+
+V2 polish(V2 p, const Implicit& f, const Implicit& g)
+{
+    constexpr int kSteps = 2;
+    for (int i = 0; i < kSteps; ++i) {
+        V2 gf, gg;
+        const double vf = f.value(p, gf), vg = g.value(p, gg);
+        const double det = cross(gf, gg);
+        if (!(std::fabs(det) > HostTol::kNewtonParallelSine))
+            return p;
+        // Solve [gf; gg] d = -[vf; vg].
+        const V2 d{(-vf * gg.y + vg * gf.y) / det, (-vg * gf.x + vf * gg.x) / det};
+        p = p + d;
+    }
+    return p;
+}
 
 // Degenerate segment (a point) against a segment.
 void pointOnSegment(V2 p, V2 c, V2 d, double tol, bool pointIsFirst, SegmentHits& out)
@@ -86,8 +126,11 @@ void segmentArc(const Element& s, const Element& arc, double tol, bool segFirst,
         tryPoint((foot + onCircle) * 0.5, along);
     } else {
         const double half = std::sqrt((arc.r - ah) * (arc.r + ah));
-        tryPoint(foot - dir * half, along - half);
-        tryPoint(foot + dir * half, along + half);
+        const Implicit fl{false, s.a, dir, 0.0}, fc{true, arc.c, {}, arc.r};
+        for (double sign : {-1.0, 1.0}) {
+            const V2 p = polish(foot + dir * (sign * half), fl, fc);
+            tryPoint(p, dot(p - s.a, dir));
+        }
     }
     // Ends lying on the other element (a T-junction with a clipped
     // candidate, a near-tangent touch at an end).
@@ -152,7 +195,6 @@ void arcArc(const Element& a, const Element& b, double tol, HitCollector& col, s
     if (d > a.r + b.r + tol || d < std::fabs(a.r - b.r) - tol || !(d > 0.0))
         return;
     const V2 e = cc * (1.0 / d);
-    const V2 perp{-e.y, e.x};
     auto tryPoint = [&](V2 p) {
         if (arcParam(a, p, tol, ta) && arcParam(b, p, tol, tb))
             col.add(p, ta, tb);
@@ -163,10 +205,19 @@ void arcArc(const Element& a, const Element& b, double tol, HitCollector& col, s
         const double sign = a.r >= b.r ? 1.0 : -1.0; // internal tangency
         tryPoint(a.c + e * (sign * a.r));
     } else {
-        const double x = (d * d + a.r * a.r - b.r * b.r) / (2.0 * d);
-        const double h = std::sqrt(std::max(0.0, (a.r - x) * (a.r + x)));
-        tryPoint(a.c + e * x + perp * h);
-        tryPoint(a.c + e * x - perp * h);
+        // From the smaller circle's centre, with r_big^2 - d^2 factored, so
+        // that a huge radius (a nearly straight bulge) does not cancel away
+        // the answer.
+        const bool aSmall = a.r <= b.r;
+        const Element& sm = aSmall ? a : b;
+        const Element& big = aSmall ? b : a;
+        const V2 es = aSmall ? e : e * -1.0;
+        const V2 ps{-es.y, es.x};
+        const double x = (sm.r * sm.r - (big.r - d) * (big.r + d)) / (2.0 * d);
+        const double h = std::sqrt(std::max(0.0, (sm.r - x) * (sm.r + x)));
+        const Implicit fa{true, a.c, {}, a.r}, fb{true, b.c, {}, b.r};
+        tryPoint(polish(sm.c + es * x + ps * h, fa, fb));
+        tryPoint(polish(sm.c + es * x - ps * h, fa, fb));
     }
     // Ends lying on the other arc.
     if (!a.full)

@@ -1,0 +1,113 @@
+// A validator over random pairs of every class (fixed seeds): both operand
+// orders give bit-identical points, every point lies on both curves (their
+// getParamAtPoint accepts it), no point repeats, and a line started on a
+// curve (a T-junction) meets it exactly at its start point.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "curve_builders.h"
+
+using namespace geomtest;
+
+namespace {
+
+class RandomCurves {
+public:
+    explicit RandomCurves(unsigned seed) : rng_(seed) {}
+
+    CurvePtr any()
+    {
+        switch (std::uniform_int_distribution<int>(0, 4)(rng_)) {
+        case 0:
+            return line(pos(), pos(), pos(), pos());
+        case 1:
+            return arc(pos(), pos(), radius(), angle(), angle());
+        case 2:
+            return circle(pos(), pos(), radius());
+        case 3: {
+            std::vector<Vtx> vs;
+            const int n = std::uniform_int_distribution<int>(2, 6)(rng_);
+            for (int i = 0; i < n; ++i)
+                vs.push_back({pos(), pos(), coin() ? 0.0 : unit(rng_) * 2.0 - 1.0});
+            return CurvePtr(pline(vs, n > 2 && coin()).release());
+        }
+        default: {
+            std::vector<AcGePoint3d> pts;
+            const int n = std::uniform_int_distribution<int>(3, 6)(rng_);
+            for (int i = 0; i < n; ++i)
+                pts.emplace_back(pos(), pos(), 0.0);
+            return CurvePtr(fitSpline(pts).release());
+        }
+        }
+    }
+
+    // A line from a point of c (a T-junction), and that point.
+    CurvePtr stemFrom(const AcDbCurve& c, AcGePoint3d& foot)
+    {
+        double s, e;
+        c.getStartParam(s);
+        c.getEndParam(e);
+        c.getPointAtParam(s + (e - s) * (0.05 + 0.9 * unit(rng_)), foot);
+        return std::make_unique<AcDbLine>(foot, AcGePoint3d(pos(), pos(), 0.0));
+    }
+
+private:
+    double pos() { return std::uniform_real_distribution<double>(0.0, 20.0)(rng_); }
+    double radius() { return std::uniform_real_distribution<double>(1.0, 8.0)(rng_); }
+    double angle() { return std::uniform_real_distribution<double>(0.0, 6.283185307179586)(rng_); }
+    bool coin() { return unit(rng_) < 0.5; }
+
+    std::mt19937_64 rng_;
+    std::uniform_real_distribution<double> unit{0.0, 1.0};
+};
+
+void validate(const AcDbCurve& a, const AcDbCurve& b, AcGePoint3dArray& ab)
+{
+    AcGePoint3dArray ba;
+    ASSERT_EQ(a.intersectWith(&b, AcDb::kOnBothOperands, ab), Acad::eOk);
+    ASSERT_EQ(b.intersectWith(&a, AcDb::kOnBothOperands, ba), Acad::eOk);
+    ASSERT_EQ(ab.length(), ba.length());
+    for (int i = 0; i < ab.length(); ++i) {
+        EXPECT_TRUE(ab[i] == ba[i]) << "operand order changed point " << i;
+        double t;
+        EXPECT_EQ(a.getParamAtPoint(ab[i], t), Acad::eOk) << "off the first curve: " << ab[i].x << ", " << ab[i].y;
+        EXPECT_EQ(b.getParamAtPoint(ab[i], t), Acad::eOk) << "off the second curve: " << ab[i].x << ", " << ab[i].y;
+        for (int j = 0; j < i; ++j)
+            EXPECT_FALSE(ab[i].isEqualTo(ab[j])) << "point " << i << " repeats point " << j;
+    }
+}
+
+TEST(IntersectRandom, PairsOfEveryClass)
+{
+    RandomCurves gen(4242);
+    int points = 0;
+    for (int i = 0; i < 1500; ++i) {
+        SCOPED_TRACE(i);
+        const CurvePtr a = gen.any();
+        const CurvePtr b = gen.any();
+        AcGePoint3dArray pts;
+        validate(*a, *b, pts);
+        points += pts.length();
+    }
+    EXPECT_GT(points, 1500);
+}
+
+TEST(IntersectRandom, TJunctionsGiveTheStemsStartExactly)
+{
+    RandomCurves gen(77);
+    for (int i = 0; i < 1000; ++i) {
+        SCOPED_TRACE(i);
+        const CurvePtr a = gen.any();
+        AcGePoint3d foot;
+        const CurvePtr stem = gen.stemFrom(*a, foot);
+        AcGePoint3dArray pts;
+        validate(*a, *stem, pts);
+        bool exact = false;
+        for (const AcGePoint3d& p : pts)
+            exact = exact || p == foot;
+        EXPECT_TRUE(exact) << "the stem's start (" << foot.x << ", " << foot.y << ") is not among the points";
+    }
+}
+
+} // namespace
