@@ -19,6 +19,8 @@
 //                     wait-enabled:ID (until control ID is enabled, 60 s at
 //                     most) | sleep:MS | shot:FILE (a PNG of the dialog)
 //   --run NAME        runs a command by its typed name (repeatable)
+//   --expect-pieces   fails unless the drawing has more entities afterwards
+//                     (a break appended pieces)
 //
 // The exit code is 0 when every step did what a host expects (the module
 // loaded, answered 0 to both messages, ran each command, the dialog script
@@ -46,6 +48,7 @@ struct Options {
     std::wstring drawing;
     std::wstring save;
     bool pickAll = false;
+    bool expectPieces = false;
     int closeBoxesMs = -1;
     std::vector<std::wstring> dialogActions;
     std::vector<std::wstring> commands;
@@ -82,7 +85,9 @@ bool ParseOptions(int argc, wchar_t** argv, Options& o)
                 if (value() != L"all")
                     return false;
                 o.pickAll = true;
-            } else if (a == L"--close-boxes")
+            } else if (a == L"--expect-pieces")
+                o.expectPieces = true;
+            else if (a == L"--close-boxes")
                 o.closeBoxesMs = std::stoi(value());
             else if (a == L"--dialog")
                 o.dialogActions = SplitActions(value());
@@ -162,6 +167,10 @@ private:
                     return false;
             } else if (action == L"break") {
                 ::PostMessageW(dialog, WM_COMMAND, 1002, 0);
+                // Started once "BREAK IT ALL" is disabled (it stays so until
+                // the dialog opens again), so later actions see the break.
+                if (!WaitFor([&] { return ::IsWindowEnabled(::GetDlgItem(dialog, 1002)) == FALSE; }, 10000))
+                    return false;
             } else if (action.rfind(L"wait-enabled:", 0) == 0) {
                 const int id = std::stoi(action.substr(13));
                 if (!WaitFor([&] { return ::IsWindowEnabled(::GetDlgItem(dialog, id)) != FALSE; }, 60000))
@@ -214,7 +223,7 @@ int wmain(int argc, wchar_t** argv)
     Options options;
     if (!ParseOptions(argc, argv, options)) {
         std::fwprintf(stderr, L"usage: corvane-win-host MODULE [--drawing FILE] [--pick all] [--save FILE] "
-                              L"[--close-boxes MS] [--dialog ACTIONS] [--run NAME]...\n");
+                              L"[--expect-pieces] [--close-boxes MS] [--dialog ACTIONS] [--run NAME]...\n");
         return 2;
     }
     WinHost::GdiplusSession gdiplus; // the host's own, for screenshots
@@ -223,6 +232,7 @@ int wmain(int argc, wchar_t** argv)
         TestHost::startClosingMessageBoxes(std::chrono::milliseconds(options.closeBoxesMs));
 
     std::unique_ptr<AcDbDatabase> db;
+    std::size_t entitiesBefore = 0;
     if (!options.drawing.empty()) {
         db = std::make_unique<AcDbDatabase>();
         try {
@@ -232,8 +242,8 @@ int wmain(int argc, wchar_t** argv)
             return 1;
         }
         TestHost::setWorkingDatabase(db.get());
-        std::wprintf(L"drawing %ls: %d entities\n", options.drawing.c_str(),
-                     static_cast<int>(ModelSpaceEntities(*db).size()));
+        entitiesBefore = ModelSpaceEntities(*db).size();
+        std::wprintf(L"drawing %ls: %d entities\n", options.drawing.c_str(), static_cast<int>(entitiesBefore));
     }
 
     bool ok = true;
@@ -281,7 +291,12 @@ int wmain(int argc, wchar_t** argv)
     if (!commandLine.empty())
         std::wprintf(L"command line:%ls\n", commandLine.c_str());
     if (db) {
-        std::wprintf(L"drawing after: %d entities\n", static_cast<int>(ModelSpaceEntities(*db).size()));
+        const std::size_t entitiesAfter = ModelSpaceEntities(*db).size();
+        std::wprintf(L"drawing after: %d entities\n", static_cast<int>(entitiesAfter));
+        if (options.expectPieces && entitiesAfter <= entitiesBefore) {
+            std::wprintf(L"expected pieces: FAILED\n");
+            ok = false;
+        }
         if (!options.save.empty()) {
             try {
                 SaveDrawing(*db, std::filesystem::path(options.save));
