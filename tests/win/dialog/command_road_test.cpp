@@ -74,6 +74,11 @@ TEST_F(CommandRoad, SelectBreakAndCloseLikeAUser)
         EXPECT_FALSE(ItemEnabled(d, IDC_BREAK_IT_ALL));
         EXPECT_FALSE(CurrentDivData->InProgress);
         EXPECT_EQ(nullptr, dlg->AnimationThread);
+        // The logo keeps the last frame drawn; the next break goes on from
+        // the frame after it.
+        const std::size_t next = dlg->CurrentFrame;
+        ASSERT_GE(next, 1u);
+        EXPECT_EQ(dlg->Frames[next - 1]->OwnedBitmap, dlg->CurrentFrameBitmap.load());
         Click(d, IDC_CLOSE);
         ASSERT_TRUE(PollUntil([&] { return !::IsWindow(d); }));
     });

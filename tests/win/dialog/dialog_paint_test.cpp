@@ -179,7 +179,7 @@ TEST_F(DialogPaint, TheLightAreaTheBandTheLogoAndTheTextsAsDrawn)
         // Reopening after SELECT: the same picture, the same frame, a new
         // hover poll.
         const std::size_t frame = dlg->CurrentFrame;
-        const boost::thread* hoverBefore = dlg->HoverThread;
+        const HBITMAP skinBefore = dlg->SkinBitmap.get();
         TestHost::pickObjects({a});
         Click(d, IDC_SELECT);
         ASSERT_TRUE(PollUntil([&] { return !::IsWindow(d); }));
@@ -187,7 +187,12 @@ TEST_F(DialogPaint, TheLightAreaTheBandTheLogoAndTheTextsAsDrawn)
         HWND again = WaitForDialog(d);
         ASSERT_NE(nullptr, again);
         EXPECT_NE(nullptr, dlg->HoverThread);
-        (void)hoverBefore;
+        // The skin of the first opening is deleted (unless the new one got
+        // the same handle value, which says nothing).
+        if (dlg->SkinBitmap.get() != skinBefore) {
+            EXPECT_EQ(0u, ::GetObjectType(skinBefore)) << "the previous skin bitmap was not deleted";
+        }
+        EXPECT_NE(nullptr, dlg->SkinBitmap.get());
         EXPECT_EQ(frame, dlg->CurrentFrame.load());
         EXPECT_TRUE(PollUntil([&] { return LogoShows(again, dlg->LogoRect, probe, probe.plain); }, 3s));
         ExpectBand(CaptureClient(again), "after reopening");
