@@ -212,6 +212,19 @@ TEST_F(ThemedLabelTest, WithoutAFontDrawsWithTheSurfacesFont)
     });
 }
 
+TEST_F(ThemedLabelTest, PrintingIntoAGivenContextLeavesThePendingPaintAlone)
+{
+    WithLabel([&](CTestDlg& dlg, CThemedLabelCtrl& label) {
+        ::SetWindowTextW(label, L"Print");
+        ::InvalidateRect(label, nullptr, FALSE);
+        const TextExtent ink = FindInk(PrintLabel(label), dlg.ChildOrigin(label));
+        EXPECT_GT(ink.count, 10) << "painted into the given context";
+        // BeginPaint/EndPaint would have validated the label.
+        EXPECT_TRUE(::GetUpdateRect(label, nullptr, FALSE));
+        ::ValidateRect(label, nullptr);
+    });
+}
+
 TEST_F(ThemedLabelTest, AttachingGivesTheDefaults)
 {
     CThemedLabelCtrl unattached;
