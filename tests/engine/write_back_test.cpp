@@ -11,6 +11,14 @@
 
 namespace {
 
+// Natively the test host records the debug texts; in the Windows builds they
+// go to the real OutputDebugStringW, which no test can read back.
+#ifdef _WIN32
+constexpr bool kDebugTextsRecorded = false;
+#else
+constexpr bool kDebugTextsRecorded = true;
+#endif
+
 class WriteBackTest : public DrawingTest {
 protected:
     AcDbEntity* Piece() { return MakeShape("LINE(0 0, 3 0)").release(); }
@@ -96,8 +104,10 @@ TEST_F(WriteBackTest, EraseFailuresLeaveTheSourceWithTheirNoticesAndDebugTexts)
         EraseOriginal(id);
         EXPECT_FALSE(IsErased(id)) << c.name;
         EXPECT_EQ(TestHost::messageBoxTexts(), c.notices) << c.name;
-        const auto debug = TestHost::debugOutput();
-        EXPECT_EQ(std::vector<std::wstring>(debug.begin() + debugBefore, debug.end()), c.debug) << c.name;
+        if (kDebugTextsRecorded) {
+            const auto debug = TestHost::debugOutput();
+            EXPECT_EQ(std::vector<std::wstring>(debug.begin() + debugBefore, debug.end()), c.debug) << c.name;
+        }
     }
 }
 
@@ -105,6 +115,8 @@ TEST_F(WriteBackTest, AnInvalidIdIsWrittenAsItsStubPointer)
 {
     EraseOriginal(AcDbObjectId::kNull);
     EXPECT_EQ(TestHost::messageBoxTexts(), std::vector<std::wstring>{L"ID IS NOT VALID"});
+    if (!kDebugTextsRecorded)
+        GTEST_SKIP() << "debug texts go to the real debugger output";
     const auto debug = TestHost::debugOutput();
     ASSERT_EQ(debug.size(), 1u);
     std::wostringstream pointer;
