@@ -240,3 +240,70 @@ TEST(Win32CheckTest, RecordsTheFailingCallWithItsPlaceAndError)
 }
 
 } // namespace
+
+namespace {
+
+// Custom draw dispatched by stage: T's handlers where it has them, the
+// defaults elsewhere, and an unknown stage left unhandled.
+class CStageProbe : public WTL::CCustomDraw<CStageProbe> {
+public:
+    DWORD OnPrePaint(int, LPNMCUSTOMDRAW) { return Record(CDDS_PREPAINT, CDRF_SKIPDEFAULT); }
+    DWORD OnPreErase(int, LPNMCUSTOMDRAW) { return Record(CDDS_PREERASE, CDRF_SKIPDEFAULT); }
+    DWORD OnItemPrePaint(int, LPNMCUSTOMDRAW) { return Record(CDDS_ITEMPREPAINT, CDRF_NOTIFYSUBITEMDRAW); }
+    std::vector<DWORD> called;
+
+private:
+    DWORD Record(DWORD stage, DWORD result)
+    {
+        called.push_back(stage);
+        return result;
+    }
+};
+
+struct StageCase {
+    DWORD stage;
+    LRESULT result;
+    BOOL handled;
+    bool probeCalled;
+};
+
+TEST(CustomDrawTest, DispatchesByDrawingStage)
+{
+    const StageCase cases[] = {
+        {CDDS_PREPAINT, CDRF_SKIPDEFAULT, TRUE, true},
+        {CDDS_PREERASE, CDRF_SKIPDEFAULT, TRUE, true},
+        {CDDS_ITEMPREPAINT, CDRF_NOTIFYSUBITEMDRAW, TRUE, true},
+        {CDDS_POSTPAINT, CDRF_DODEFAULT, TRUE, false},
+        {CDDS_POSTERASE, CDRF_DODEFAULT, TRUE, false},
+        {CDDS_ITEMPOSTPAINT, CDRF_DODEFAULT, TRUE, false},
+        {CDDS_ITEMPREERASE, CDRF_DODEFAULT, TRUE, false},
+        {CDDS_ITEMPOSTERASE, CDRF_DODEFAULT, TRUE, false},
+        {CDDS_ITEMPREPAINT | CDDS_SUBITEM, CDRF_DODEFAULT, TRUE, false},
+        {0x00000077, 0, FALSE, false},
+    };
+    for (const StageCase& c : cases) {
+        for (UINT message : {static_cast<UINT>(WM_NOTIFY), static_cast<UINT>(OCM_NOTIFY)}) {
+            CStageProbe probe;
+            NMCUSTOMDRAW cd{};
+            cd.hdr.code = NM_CUSTOMDRAW;
+            cd.dwDrawStage = c.stage;
+            LRESULT result = -1;
+            // Map 0 takes the parent's WM_NOTIFY, map 1 the reflected OCM_NOTIFY.
+            const DWORD map = message == WM_NOTIFY ? 0 : 1;
+            const BOOL handled =
+                probe.ProcessWindowMessage(nullptr, message, 5, reinterpret_cast<LPARAM>(&cd), result, map);
+            EXPECT_EQ(handled, c.handled) << "stage " << std::hex << c.stage;
+            if (c.handled) {
+                EXPECT_EQ(result, c.result) << "stage " << std::hex << c.stage;
+            }
+            EXPECT_EQ(probe.called.size(), c.probeCalled ? 1u : 0u) << "stage " << std::hex << c.stage;
+
+            // The other map does not take the message at all.
+            CStageProbe other;
+            EXPECT_FALSE(other.ProcessWindowMessage(nullptr, message, 5, reinterpret_cast<LPARAM>(&cd), result,
+                                                    1 - map));
+        }
+    }
+}
+
+} // namespace
