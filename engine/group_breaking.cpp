@@ -20,28 +20,44 @@
 #include "engine/intersect_split.h"
 #include "engine/result_codes.h"
 
-IntersectionMap::IntersectionMap(const std::vector<CSampledCurve>& records)
-    : records_(records), points_(records.size()), present_(records.size(), 0)
+IntersectionMap::IntersectionMap(const std::vector<CSampledCurve>& records) : records_(records) {}
+
+void IntersectionMap::Append(std::size_t record, const PointList& points)
 {
+    for (const AcGePoint3d& p : points)
+        arrivals_.push_back({static_cast<std::uint32_t>(record), p});
 }
 
-PointList& IntersectionMap::PointsOf(std::size_t record)
+void IntersectionMap::Close()
 {
-    if (!present_[record]) {
-        present_[record] = 1;
-        entries_.push_back(record);
-        // Most curves meet a few others, each found from both sides.
-        points_[record].reserve(4);
-    }
-    return points_[record];
+    // A counting sort by record: stable, so each curve keeps its arrival order.
+    start_.assign(records_.size() + 1, 0);
+    for (const Arrival& a : arrivals_)
+        ++start_[a.record + 1];
+    for (std::size_t r = 0; r < records_.size(); ++r)
+        start_[r + 1] += start_[r];
+    std::vector<std::size_t> next(start_.begin(), start_.end() - 1);
+    grouped_.resize(arrivals_.size());
+    for (const Arrival& a : arrivals_)
+        grouped_[next[a.record]++] = a.point;
+    std::vector<Arrival>().swap(arrivals_);
 }
 
 std::vector<std::size_t> IntersectionMap::InIdOrder() const
 {
-    std::vector<std::size_t> ordered = entries_;
+    std::vector<std::size_t> ordered;
+    for (std::size_t r = 0; r + 1 < start_.size(); ++r)
+        if (start_[r + 1] > start_[r])
+            ordered.push_back(r);
     std::sort(ordered.begin(), ordered.end(),
               [this](std::size_t a, std::size_t b) { return ObjectIdLess()(CurveOf(a), CurveOf(b)); });
     return ordered;
+}
+
+void IntersectionMap::PointsOf(std::size_t record, PointList& points) const
+{
+    points.assign(grouped_.begin() + static_cast<std::ptrdiff_t>(start_[record]),
+                  grouped_.begin() + static_cast<std::ptrdiff_t>(start_[record + 1]));
 }
 
 const CopyRef& IntersectionMap::CurveOf(std::size_t record) const { return records_[record].Curve; }
@@ -125,21 +141,21 @@ void CollectIntersections(const SampledCurveList& records,
             IntersectCopies(record.Curve, record.Neighbours[k], points);
             if (!points)
                 continue;
-            PointList& mine = found.PointsOf(r);
-            mine.insert(mine.end(), points->begin(), points->end());
-            PointList& theirs = found.PointsOf(neighbourRecords[r][k]);
-            theirs.insert(theirs.end(), points->begin(), points->end());
+            found.Append(r, *points);
+            found.Append(neighbourRecords[r][k], *points);
         }
         BreakCheckpoint();
     }
+    found.Close();
 }
 
 // Phase 3: each curve that got points, in ascending id order, split at them.
-void SplitAll(IntersectionMap& found, OutputList& output, EraseQueue& eraseList)
+void SplitAll(const IntersectionMap& found, OutputList& output, EraseQueue& eraseList)
 {
+    PointList points;
     for (const std::size_t r : found.InIdOrder()) {
         const CopyRef& curve = found.CurveOf(r);
-        PointList& points = found.PointsAt(r);
+        found.PointsOf(r, points);
         SortPointsXY(points);
         UniquePointsWithinTol(points);
         PieceList pieces;
@@ -149,7 +165,6 @@ void SplitAll(IntersectionMap& found, OutputList& output, EraseQueue& eraseList)
             for (std::unique_ptr<AcDbEntity>& piece : pieces)
                 output.push_back(CPiece{std::move(piece), curve.SourceId});
         }
-        PointList().swap(points);
         BreakCheckpoint();
     }
 }

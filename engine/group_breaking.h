@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "engine/break_lists.h"
@@ -13,28 +14,36 @@ struct CSampledCurve;
 // Curve -> the points found on it, in the order they arrived. A curve that
 // got no point has no entry; the entries are visited in ascending id order.
 //
-// A curve is named by its position in the group's record list, so that the
-// intersection phase, which looks a curve up twice for every pair that
-// meets, reaches its list directly; the id order is made once, for the
-// splitting phase.
+// A curve is named by the position of its record in the group's record list.
+// The points are kept in one buffer in arrival order while the intersection
+// phase runs (one append per pair that meets, no list per curve), then
+// grouped by curve, stably, before the splitting phase reads them.
 class IntersectionMap {
 public:
     explicit IntersectionMap(const std::vector<CSampledCurve>& records);
 
-    // The list of the record's curve; the entry is made on first use.
-    PointList& PointsOf(std::size_t record);
-    // The records that have an entry, in ascending ObjectIdLess order of
-    // their curves.
+    // Appends the points to the list of the record's curve.
+    void Append(std::size_t record, const PointList& points);
+    // Groups the points by curve; call once, after the last Append.
+    void Close();
+    // The records that have points, in ascending ObjectIdLess order of their
+    // curves (after Close).
     std::vector<std::size_t> InIdOrder() const;
+    // The record's points in arrival order (after Close).
+    void PointsOf(std::size_t record, PointList& points) const;
     const CopyRef& CurveOf(std::size_t record) const;
-    PointList& PointsAt(std::size_t record) { return points_[record]; }
-    std::size_t size() const { return entries_.size(); }
 
 private:
+    struct Arrival {
+        std::uint32_t record;
+        AcGePoint3d point;
+    };
     const std::vector<CSampledCurve>& records_;
-    std::vector<PointList> points_;
-    std::vector<char> present_;
-    std::vector<std::size_t> entries_;
+    std::vector<Arrival> arrivals_;
+    // After Close: the points of record r are grouped_[start_[r]] to
+    // grouped_[start_[r + 1] - 1].
+    std::vector<AcGePoint3d> grouped_;
+    std::vector<std::size_t> start_;
 };
 
 // Throws BreakAbortCode when AbortRequested is set.
