@@ -285,8 +285,10 @@ int wmain(int argc, wchar_t** argv)
 
     if (options.closeBoxesMs >= 0)
         TestHost::stopClosingMessageBoxes();
-    for (const auto& text : TestHost::messageBoxTexts())
-        std::wprintf(L"message box: %ls\n", text.c_str());
+    for (const auto& box : TestHost::messageBoxes())
+        std::wprintf(L"message box (%ls): %ls\n",
+                     box.owner == mainWindow ? L"owned by the main window" : L"NOT OWNED by the main window",
+                     box.text.c_str());
     const std::wstring commandLine = TestHost::commandLine();
     if (!commandLine.empty())
         std::wprintf(L"command line:%ls\n", commandLine.c_str());
