@@ -4,7 +4,8 @@
 # prefix is the one of the build tree that holds the program (found by
 # walking up to its CMakeCache.txt; made on first use by wine-prefix.sh), or
 # $CORVANE_WINEPREFIX when set. The display is $DISPLAY: scripts/test.sh
-# starts an Xvfb and sets it. The exit code is the program's.
+# starts an Xvfb and sets it. The exit code is the program's; its output
+# (stdout and stderr together) is printed when it has ended.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 program=${1:?usage: wine-run.sh PROGRAM [ARGS...]}
@@ -27,4 +28,19 @@ fi
 
 export WINEPREFIX=$prefix WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
-exec wine "$program" "$@"
+
+# The program's output goes through a file, not straight to our caller: the
+# first program of a Wine session starts the session's services, which keep
+# its output handles open until the session ends, and ctest would wait for
+# them (and time the test out) while any other program of the session runs.
+# tail streams the file as it grows and ends with the program.
+out=$(mktemp "${TMPDIR:-/tmp}/wine-run.XXXXXX")
+trap 'rm -f "$out"' EXIT
+wine "$program" "$@" </dev/null >"$out" 2>&1 &
+pid=$!
+tail -n +1 -s 0.1 -f --pid=$pid "$out" &
+tail_pid=$!
+rc=0
+wait $pid || rc=$?
+wait $tail_pid || true
+exit $rc
