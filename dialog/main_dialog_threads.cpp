@@ -107,11 +107,13 @@ void BreakWorkerProc(CMainDlg* dialog)
 
         if (!AbortRequested) {
             // Sent to the main thread, which serves them even while it waits
-            // for this worker. "BREAK IT ALL" stays disabled: the selection
-            // has been used up.
-            dialog->SelectButton.EnableWindow(TRUE);
+            // for this worker. The texts go before "SELECT" is enabled: once
+            // it is, the user may close and reopen the dialog, and the labels
+            // would then be the new window's. "BREAK IT ALL" stays disabled:
+            // the selection has been used up.
             dialog->CountLabel.SetWindowText(GetText(TextNoSelection).c_str());
             dialog->StatusLabel.SetWindowText(GetText(TextNotSelected).c_str());
+            dialog->SelectButton.EnableWindow(TRUE);
         }
     } catch (...) {
         // Nothing may leave a thread; the dialog stays usable through "CLOSE".

@@ -68,9 +68,9 @@ TEST_F(CommandRoad, SelectBreakAndCloseLikeAUser)
         animated = PollUntil([&] { return dlg->CurrentFrame != frameBefore && CurrentDivData->InProgress; }, 2s);
 
         ASSERT_TRUE(PollUntil([&] {
-            return ItemText(d, IDC_COUNT) == L"No selection" && ItemText(d, IDC_STATUS) == L"Objects are not selected...";
+            return ItemText(d, IDC_COUNT) == L"No selection" &&
+                   ItemText(d, IDC_STATUS) == L"Objects are not selected..." && ItemEnabled(d, IDC_SELECT);
         }));
-        EXPECT_TRUE(ItemEnabled(d, IDC_SELECT));
         EXPECT_FALSE(ItemEnabled(d, IDC_BREAK_IT_ALL));
         EXPECT_FALSE(CurrentDivData->InProgress);
         EXPECT_EQ(nullptr, dlg->AnimationThread);
@@ -184,9 +184,10 @@ TEST_F(CommandRoad, TheWorkersUpdatesGetThroughWhileTheMainThreadWaitsForIt)
         DWORD_PTR ignored = 0;
         sentCloseReturned = ::SendMessageTimeoutW(d, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0, SMTO_NORMAL,
                                                   5000, &ignored) != 0;
-        ASSERT_TRUE(PollUntil([&] { return !dlg->WaitingForThread && ItemText(d, IDC_COUNT) == L"No selection"; }));
+        ASSERT_TRUE(PollUntil([&] {
+            return !dlg->WaitingForThread && ItemText(d, IDC_COUNT) == L"No selection" && ItemEnabled(d, IDC_SELECT);
+        }));
         EXPECT_TRUE(::IsWindow(d)) << "the CLOSE sent during the wait ended the dialog";
-        EXPECT_TRUE(ItemEnabled(d, IDC_SELECT));
         // The second break (over the used-up selection) ends as well.
         ASSERT_TRUE(PollUntil([&] { return !CurrentDivData->InProgress; }));
         Click(d, IDC_CLOSE);

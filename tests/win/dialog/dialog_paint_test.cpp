@@ -140,6 +140,13 @@ TEST_F(DialogPaint, TheLightAreaTheBandTheLogoAndTheTextsAsDrawn)
         ::GetWindowRect(::GetDlgItem(d, IDC_COUNT), &count);
         ::MapWindowPoints(HWND_DESKTOP, d, reinterpret_cast<POINT*>(&count), 2);
         EXPECT_GT(CountNear(cap, count, RGB(40, 90, 170), 30), 20) << "no blue text in the count";
+        // The enabled buttons' white captions on their skins.
+        for (int id : {IDC_SELECT, IDC_CLOSE}) {
+            RECT button{};
+            ::GetWindowRect(::GetDlgItem(d, id), &button);
+            ::MapWindowPoints(HWND_DESKTOP, d, reinterpret_cast<POINT*>(&button), 2);
+            EXPECT_GT(CountNear(cap, button, RGB(255, 255, 255), 30), 20) << "no caption on button " << id;
+        }
         EXPECT_EQ(L"SELECT", ItemText(d, IDC_SELECT));
         EXPECT_EQ(L"BREAK IT ALL", ItemText(d, IDC_BREAK_IT_ALL));
         EXPECT_EQ(L"CLOSE", ItemText(d, IDC_CLOSE));

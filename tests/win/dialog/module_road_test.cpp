@@ -106,9 +106,9 @@ TEST_F(ModuleRoad, TheWholeRoadOfABreak)
             SaveWindowPng(d, std::wstring(shots) + L"\\dialog-breaking.png");
 
         ASSERT_TRUE(PollUntil([&] {
-            return ItemText(d, kCount) == L"No selection" && ItemText(d, kStatus) == L"Objects are not selected...";
+            return ItemText(d, kCount) == L"No selection" && ItemText(d, kStatus) == L"Objects are not selected..." &&
+                   ItemEnabled(d, kSelect);
         }));
-        EXPECT_TRUE(ItemEnabled(d, kSelect));
         EXPECT_FALSE(ItemEnabled(d, kBreakItAll));
         Click(d, kClose);
         ASSERT_TRUE(PollUntil([&] { return !::IsWindow(d); }));
