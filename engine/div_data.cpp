@@ -97,9 +97,21 @@ int CDivData::BreakAll()
             for (const CopyRef& entry : group)
                 AlignToXYPlane(entry.Copy, toXY);
             BreakGroup(group, output, EraseList);
-            const AcGeMatrix3d fromXY = FromXYPlaneMatrix(plane);
-            for (CPiece& piece : output)
-                AlignFromXYPlane(piece.Entity.get(), fromXY);
+            // The way back is made under a catch-all, piece by piece when the
+            // group's matrix cannot be made, so that each piece gets its notice.
+            AcGeMatrix3d fromXY;
+            bool haveFromXY = true;
+            try {
+                fromXY = FromXYPlaneMatrix(plane);
+            } catch (...) {
+                haveFromXY = false;
+            }
+            for (CPiece& piece : output) {
+                if (haveFromXY)
+                    AlignFromXYPlane(piece.Entity.get(), fromXY);
+                else
+                    AlignFromXYPlane(piece.Entity.get(), plane);
+            }
             for (CPiece& piece : output) {
                 const AcDbObjectId id = AppendToBlock(OwnerBlockId, piece.Entity.release());
                 if (id.isNull())
