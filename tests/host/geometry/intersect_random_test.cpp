@@ -14,7 +14,8 @@ namespace {
 
 class RandomCurves {
 public:
-    explicit RandomCurves(unsigned seed) : rng_(seed) {}
+    // Curves in a 20 x 20 square whose corner is at (offset, offset).
+    explicit RandomCurves(unsigned seed, double offset = 0.0) : rng_(seed), offset_(offset) {}
 
     CurvePtr any()
     {
@@ -53,12 +54,13 @@ public:
     }
 
 private:
-    double pos() { return std::uniform_real_distribution<double>(0.0, 20.0)(rng_); }
+    double pos() { return offset_ + std::uniform_real_distribution<double>(0.0, 20.0)(rng_); }
     double radius() { return std::uniform_real_distribution<double>(1.0, 8.0)(rng_); }
     double angle() { return std::uniform_real_distribution<double>(0.0, 6.283185307179586)(rng_); }
     bool coin() { return unit(rng_) < 0.5; }
 
     std::mt19937_64 rng_;
+    double offset_;
     std::uniform_real_distribution<double> unit{0.0, 1.0};
 };
 
@@ -91,6 +93,25 @@ TEST(IntersectRandom, PairsOfEveryClass)
         points += pts.length();
     }
     EXPECT_GT(points, 1500);
+}
+
+// Survey-size coordinates, where the absolute tolerance is below double
+// resolution (this once made spline arc lengths run without end).
+TEST(IntersectRandom, PairsFarFromTheOrigin)
+{
+    for (double offset : {2.6e6, 1e7}) {
+        RandomCurves gen(99, offset);
+        for (int i = 0; i < 500; ++i) {
+            SCOPED_TRACE(i);
+            const CurvePtr a = gen.any();
+            const CurvePtr b = gen.any();
+            AcGePoint3dArray pts;
+            validate(*a, *b, pts);
+            AcGePoint3d foot;
+            const CurvePtr stem = gen.stemFrom(*a, foot);
+            validate(*a, *stem, pts);
+        }
+    }
 }
 
 TEST(IntersectRandom, TJunctionsGiveTheStemsStartExactly)

@@ -63,8 +63,10 @@ constexpr int kSubdivisionMaxPairs = 200000;
 
 // Arc length: relative accuracy of the adaptive Gauss-Legendre quadrature.
 constexpr double kArcLengthRelative = 1e-12;
-// Arc length quadrature: recursion depth cap per knot span.
-constexpr int kArcLengthMaxDepth = 30;
+// Arc length quadrature: recursion depth cap per knot span (at most 2^10
+// pieces of a span, a bound on the work where rounding keeps the tolerance
+// out of reach).
+constexpr int kArcLengthMaxDepth = 10;
 // Parameter at distance: relative accuracy of the Newton/bisection search,
 // relative to the curve's length.
 constexpr double kParamAtDistRelative = 1e-13;

@@ -43,10 +43,21 @@ double adaptive(const Nurbs& c, double a, double b, double whole, double absTol,
 
 } // namespace
 
-double arcLength(const Nurbs& c, double a, double b)
+double arcLength(const Nurbs& curve, double a, double b)
 {
     if (!(b > a))
         return 0.0;
+    // The speed does not change when the curve moves, but its rounding
+    // does: far from the origin (survey coordinates) the derivative of
+    // control points near 1e6 carries noise that no quadrature tolerance
+    // could meet. Measure a copy moved next to the origin.
+    Nurbs c = curve;
+    const AcGePoint3d o = curve.controlPoint(0);
+    for (H4& h : c.cp) {
+        h.x -= o.x * h.w;
+        h.y -= o.y * h.w;
+        h.z -= o.z * h.w;
+    }
     double total = 0.0;
     // Integrate each knot span on its own: the speed may kink at knots.
     double from = a;
