@@ -109,7 +109,8 @@ TEST(IntersectRandom, PairsFarFromTheOrigin)
             validate(*a, *b, pts);
             AcGePoint3d foot;
             const CurvePtr stem = gen.stemFrom(*a, foot);
-            validate(*a, *stem, pts);
+            AcGePoint3dArray stemPts;
+            validate(*a, *stem, stemPts);
         }
     }
 }
