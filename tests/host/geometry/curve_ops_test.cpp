@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <random>
 
 #include "curve_builders.h"
 #include "host/test_host.h"
@@ -181,6 +182,32 @@ TEST(CurveOps, SplitPiecesRejoinToTheCurve)
         // Three distinct cuts: four pieces when open, three when closed (the
         // last across the closing point); the repeated cut adds nothing.
         checkPieces(*c, pieces, c->isClosed() ? 3 : 4);
+    }
+}
+
+TEST(CurveOps, RandomSplitsRejoin)
+{
+    std::mt19937_64 rng(11);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const std::vector<Named> kinds = everyKind();
+    for (int i = 0; i < 300; ++i) {
+        const Named& k = kinds[i % kinds.size()];
+        SCOPED_TRACE(std::string(k.name) + " #" + std::to_string(i));
+        const CurvePtr c = k.make();
+        double s, e;
+        c->getStartParam(s);
+        c->getEndParam(e);
+        const int n = 1 + static_cast<int>(unit(rng) * 5);
+        std::vector<double> ps;
+        for (int j = 0; j < n; ++j)
+            ps.push_back(s + (e - s) * (0.02 + 0.96 * unit(rng)));
+        std::sort(ps.begin(), ps.end());
+        AcGeDoubleArray params;
+        for (double p : ps)
+            params.append(p);
+        Pieces pieces;
+        ASSERT_EQ(c->getSplitCurves(params, pieces.items), Acad::eOk);
+        checkPieces(*c, pieces, c->isClosed() ? n : n + 1);
     }
 }
 

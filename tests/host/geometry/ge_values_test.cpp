@@ -133,6 +133,21 @@ TEST(GeMatrix, ScalingIsNotARotation)
     EXPECT_LT(c.distanceTo(AcGePoint3d(4, 5, 6)), 1e-12); // the centre stays
 }
 
+TEST(GeMatrix, PlaneAlignmentMapsOriginAndAxes)
+{
+    AcGeMatrix2d m;
+    m.setToAlignCoordSys(AcGePoint2d(1, 2), AcGeVector2d(0, 1), AcGeVector2d(-1, 0), AcGePoint2d::kOrigin,
+                         AcGeVector2d::kXAxis, AcGeVector2d::kYAxis);
+    AcGePoint2d o(1, 2), x(1, 3);
+    o.transformBy(m);
+    x.transformBy(m);
+    EXPECT_LT(o.distanceTo(AcGePoint2d(0, 0)), 1e-15);
+    EXPECT_LT(x.distanceTo(AcGePoint2d(1, 0)), 1e-15);
+    AcGePoint2d back = x;
+    back.transformBy(m.inverse());
+    EXPECT_LT(back.distanceTo(AcGePoint2d(1, 3)), 1e-15);
+}
+
 TEST(GePoint, ProjectAlongADirection)
 {
     const AcGePlane plane(AcGePoint3d(0, 0, 5), AcGeVector3d(0, 0, 1));

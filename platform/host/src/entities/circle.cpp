@@ -192,7 +192,9 @@ Acad::ErrorStatus AcDbCircle::getSplitCurves(const AcGeDoubleArray& params, AcDb
     const size_t k = cuts.size();
     for (size_t i = 0; i < k; ++i) {
         const double from = cuts[i];
-        const double to = i + 1 < k ? cuts[i + 1] : cuts[0] + kTwoPi;
+        // One cut: equal angles, the whole turn (cuts[0] + 2 pi could round
+        // to an angle a hair away, which would make a sliver).
+        const double to = i + 1 < k ? cuts[i + 1] : (k == 1 ? from : cuts[0] + kTwoPi);
         auto* piece = new AcDbArc(center_, g.normal, radius_, from, to);
         piece->setThickness(thickness_);
         piece->copyEntityPropertiesFrom(*this);
