@@ -15,7 +15,7 @@ native_pkgs=(build-essential cmake ninja-build pkg-config
   libcgal-dev libgmp-dev libmpfr-dev libgeos-dev libgeos++-dev
   python3 python3-numpy python3-png python3-pil)
 windows_pkgs=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
-  wine wine64 fonts-wine xvfb x11-apps imagemagick dpkg-dev xz-utils)
+  googletest wine wine64 fonts-wine xvfb x11-apps imagemagick dpkg-dev xz-utils)
 
 need_i386=0
 pkgs=()
