@@ -348,6 +348,12 @@ TEST(CurveOps, AlignmentRoundTripKeepsEveryClassInPlace)
         }
         EXPECT_NEAR(length(*c), length(*ref), 1e-9 * length(*ref));
         ASSERT_EQ(c->transformBy(fromXY), Acad::eOk); // and back
+        // Back on the XY plane the normal is the world Z axis exactly, not
+        // merely to rounding, so that the curve's own coordinates are exact.
+        c->getPlane(plane, planarity);
+        if (planarity == AcDb::kPlanar) {
+            EXPECT_EQ(plane.normal(), AcGeVector3d::kZAxis);
+        }
         double s, e, rs, re;
         c->getStartParam(s);
         c->getEndParam(e);

@@ -88,6 +88,12 @@ constexpr double kOnCurveSlack = 2.0;
 // taken as the nearer end (rounding in a caller's parameter arithmetic).
 constexpr double kParamRangeRelative = 1e-12;
 
+// A unit normal whose other two components are both below this is taken as
+// the world axis itself: a normal carried through an alignment matrix comes
+// back as (1e-17, -3e-17, 1), and the exact axis keeps the entity's own
+// coordinates exact (unitless: components of a unit vector; a few ulps).
+constexpr double kAxisRounding = 1e-14;
+
 // Planarity of a spline's control points: they lie in one plane (or on one
 // line) when each is within max(equalPoint, kRelativePoint * magnitude) of it.
 

@@ -67,8 +67,9 @@ bool transformCircle(CircleGeom& g, const AcGeMatrix3d& m, bool& mirrored)
         return false;
     AcGePoint3d c = g.center;
     c.transformBy(m);
-    AcGeVector3d n = g.normal;
-    n.transformBy(m);
+    AcGeVector3d n;
+    if (!transformNormal(g.normal, m, n))
+        return false;
     mirrored = m.det() < 0.0;
     return g.set(c, n, g.radius * m.scale());
 }

@@ -58,6 +58,30 @@ bool unitNormal(const AcGeVector3d& normal, AcGeVector3d& unit)
     return true;
 }
 
+AcGeVector3d snapToAxis(const AcGeVector3d& u)
+{
+    const double ax = std::fabs(u.x), ay = std::fabs(u.y), az = std::fabs(u.z);
+    const double k = HostTol::kAxisRounding;
+    if (ax <= k && ay <= k && az > 0.0)
+        return {0.0, 0.0, u.z > 0.0 ? 1.0 : -1.0};
+    if (ax <= k && az <= k && ay > 0.0)
+        return {0.0, u.y > 0.0 ? 1.0 : -1.0, 0.0};
+    if (ay <= k && az <= k && ax > 0.0)
+        return {u.x > 0.0 ? 1.0 : -1.0, 0.0, 0.0};
+    return u;
+}
+
+bool transformNormal(const AcGeVector3d& normal, const AcGeMatrix3d& m, AcGeVector3d& out)
+{
+    AcGeVector3d n = normal;
+    n.transformBy(m);
+    AcGeVector3d unit;
+    if (!unitNormal(n, unit))
+        return false;
+    out = snapToAxis(unit);
+    return true;
+}
+
 double pointTolerance(double mag) { return hostgeom::pointTolerance(AcGeContext::gTol.equalPoint(), mag); }
 
 Frame Frame::of(const AcGePoint3d& pointOnPlane, const AcGeVector3d& n)

@@ -38,6 +38,13 @@ void ocsAxes(const AcGeVector3d& unitNormal, AcGeVector3d& xAxis, AcGeVector3d& 
 // The unit normal, or false for a zero or non-finite one.
 bool unitNormal(const AcGeVector3d& normal, AcGeVector3d& unit);
 
+// The unit normal of a normal carried through a matrix, with the rounding
+// of the transformation removed from a world axis (see kAxisRounding);
+// false when the matrix flattens it.
+bool transformNormal(const AcGeVector3d& normal, const AcGeMatrix3d& m, AcGeVector3d& out);
+// The same rounding removed from a unit vector.
+AcGeVector3d snapToAxis(const AcGeVector3d& unit);
+
 // The point tolerance around the given coordinates (absolute gTol, growing
 // with the magnitude where the absolute value drops below double resolution).
 double pointTolerance(double magnitude);

@@ -257,10 +257,8 @@ Acad::ErrorStatus AcDbLine::transformBy(const AcGeMatrix3d& xform)
                 return Acad::eInvalidInput;
     start_.transformBy(xform);
     end_.transformBy(xform);
-    AcGeVector3d n = normal_;
-    n.transformBy(xform);
     AcGeVector3d unit;
-    if (hostcurve::unitNormal(n, unit))
+    if (hostcurve::transformNormal(normal_, xform, unit))
         normal_ = unit;
     thickness_ *= xform.scale();
     return Acad::eOk;

@@ -527,10 +527,8 @@ Acad::ErrorStatus AcDbPolyline::transformBy(const AcGeMatrix3d& xform)
     if (!xform.isUniScaledOrtho())
         return Acad::eNotApplicable;
     const Ocs from = ocsOf(normal_, elevation_);
-    AcGeVector3d n = from.n;
-    n.transformBy(xform);
     AcGeVector3d unit;
-    if (!hostcurve::unitNormal(n, unit))
+    if (!hostcurve::transformNormal(from.n, xform, unit))
         return Acad::eInvalidInput;
     Ocs to = ocsOf(unit, 0.0);
     AcGePoint3d origin = from.toWorld({0.0, 0.0});

@@ -72,7 +72,7 @@ void AcDbSpline::Data::derive()
         planeNormal = dir.perpVector();
         return;
     }
-    AcGeVector3d n = dir.crossProduct(bestOff).normal();
+    AcGeVector3d n = hostcurve::snapToAxis(dir.crossProduct(bestOff).normal());
     // One orientation for one plane: the normal leans to +Z (then +Y, +X).
     if (n.z < 0.0 || (n.z == 0.0 && (n.y < 0.0 || (n.y == 0.0 && n.x < 0.0))))
         n = -n;
