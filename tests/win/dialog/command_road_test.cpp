@@ -6,6 +6,7 @@
 #include <atomic>
 
 #include "engine/div_data.h"
+#include "shell/module_entry.h"
 #include "shell/text_table.h"
 
 namespace dlgtest {
@@ -224,6 +225,41 @@ TEST_F(CommandRoad, ACancelledRunLeavesNothingForTheNext)
     });
     EXPECT_TRUE(abortClear);
     EXPECT_EQ(4u, LiveIds().size());
+}
+
+
+TEST_F(CommandRoad, WithoutItsImagesAndVersionTheDialogStillSelectsBreaksAndCloses)
+{
+    // The images and the version come from ModuleInstance; here it names a
+    // module that has neither (the template still comes from this program).
+    // No frame may be measured or drawn, the buttons have no skin, and the
+    // version parts of the start line and the title are empty.
+    const AcDbObjectId a = AddLine(0, 0, 10, 10), b = AddLine(0, 10, 10, 0);
+    const HINSTANCE saved = ModuleInstance;
+    ModuleInstance = ::GetModuleHandleW(L"acdb19.dll");
+    const wchar_t* title = L"Corvane (v.)";
+    RunCommandWith([&] {
+        HWND d = WaitForDialog(nullptr, title);
+        ASSERT_NE(nullptr, d);
+        CMainDlg* dlg = DialogObject(d);
+        EXPECT_EQ(nullptr, dlg->CurrentFrameBitmap.load());
+        EXPECT_EQ(nullptr, dlg->LogoBackground);
+        EXPECT_EQ(nullptr, dlg->SkinBitmap.get());
+        EXPECT_EQ(dlg->LogoRect.left, dlg->LogoRect.right);
+        TestHost::pickObjects({a, b});
+        Click(d, IDC_SELECT);
+        ASSERT_TRUE(PollUntil([&] { return !::IsWindow(d); }));
+        d = WaitForDialog(d, title);
+        ASSERT_NE(nullptr, d);
+        Click(d, IDC_BREAK_IT_ALL);
+        ASSERT_TRUE(PollUntil([&] { return ItemText(d, IDC_COUNT) == L"No selection" && ItemEnabled(d, IDC_SELECT); }));
+        Click(d, IDC_CLOSE);
+        ASSERT_TRUE(PollUntil([&] { return !::IsWindow(d); }));
+    }, 60s, title);
+    ModuleInstance = saved;
+    EXPECT_EQ(0u, TestHost::commandLine().find(L"\nCorvane v.  started..."));
+    EXPECT_EQ(4u, LiveIds().size());
+    EXPECT_TRUE(TestHost::violations().empty());
 }
 
 } // namespace

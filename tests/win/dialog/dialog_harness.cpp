@@ -87,10 +87,10 @@ const auto* const Registered = ::testing::AddGlobalTestEnvironment(new HostEnvir
 
 HWND HostMainWindow() { return MainWindow; }
 
-HWND WaitForDialog(HWND notThis)
+HWND WaitForDialog(HWND notThis, const wchar_t* title)
 {
     HWND dialog = nullptr;
-    PollUntil([&] { return (dialog = FindDialog(notThis)) != nullptr; });
+    PollUntil([&] { return (dialog = FindDialog(notThis, title)) != nullptr; });
     if (dialog == nullptr)
         return nullptr;
     // Laid out and painted once (the erase, then the controls); the logo
@@ -107,10 +107,10 @@ CMainDlg* DialogObject(HWND dialog)
     return static_cast<CMainDlg*>(root);
 }
 
-void RunCommandWith(const std::function<void()>& driver, std::chrono::seconds limit)
+void RunCommandWith(const std::function<void()>& driver, std::chrono::seconds limit, const wchar_t* title)
 {
     ::SetActiveWindow(MainWindow);
-    EXPECT_TRUE(RunWithDriver([] { return TestHost::runCommand(L"CORVANE"); }, driver, limit));
+    EXPECT_TRUE(RunWithDriver([] { return TestHost::runCommand(L"CORVANE"); }, driver, limit, title));
 }
 
 void DialogTest::SetUp()

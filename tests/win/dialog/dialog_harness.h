@@ -31,11 +31,12 @@
 namespace dlgtest {
 
 // Waits for a Corvane dialog (other than notThis) to be open and painted.
-HWND WaitForDialog(HWND notThis = nullptr);
+HWND WaitForDialog(HWND notThis = nullptr, const wchar_t* title = kTitle);
 // The dialog object behind an open dialog window.
 CMainDlg* DialogObject(HWND dialog);
 // RunWithDriver with CORVANE run through the test host's command stack.
-void RunCommandWith(const std::function<void()>& driver, std::chrono::seconds limit = 60s);
+void RunCommandWith(const std::function<void()>& driver, std::chrono::seconds limit = 60s,
+                    const wchar_t* title = kTitle);
 
 class DialogTest : public ::testing::Test {
 protected:

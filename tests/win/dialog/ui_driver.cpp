@@ -49,11 +49,11 @@ std::wstring TextOf(HWND window)
 std::wstring ItemText(HWND dialog, int id) { return TextOf(::GetDlgItem(dialog, id)); }
 bool ItemEnabled(HWND dialog, int id) { return ::IsWindowEnabled(::GetDlgItem(dialog, id)) != FALSE; }
 
-HWND FindDialog(HWND notThis)
+HWND FindDialog(HWND notThis, const wchar_t* title)
 {
     HWND found = nullptr;
     HWND w = nullptr;
-    while ((w = ::FindWindowExW(nullptr, w, L"#32770", kTitle)) != nullptr) {
+    while ((w = ::FindWindowExW(nullptr, w, L"#32770", title)) != nullptr) {
         DWORD pid = 0;
         ::GetWindowThreadProcessId(w, &pid);
         if (pid == ::GetCurrentProcessId() && w != notThis && ::IsWindowVisible(w)) {
@@ -129,7 +129,7 @@ std::string Hex(COLORREF c)
 }
 
 bool RunWithDriver(const std::function<bool()>& run, const std::function<void()>& driver,
-                   std::chrono::seconds limit)
+                   std::chrono::seconds limit, const wchar_t* title)
 {
     std::mutex m;
     std::condition_variable cv;
@@ -147,7 +147,7 @@ bool RunWithDriver(const std::function<bool()>& run, const std::function<void()>
         driver();
         // A driver that stopped early (a failed assertion) leaves the dialog
         // open: close it, so that the command ends and the next test runs.
-        for (HWND d; (d = FindDialog()) != nullptr;) {
+        for (HWND d; (d = FindDialog(nullptr, title)) != nullptr;) {
             Click(d, kClose);
             PollUntil([&] { return !::IsWindow(d); }, 30s);
         }

@@ -29,8 +29,9 @@ std::wstring TextOf(HWND window);
 std::wstring ItemText(HWND dialog, int id);
 bool ItemEnabled(HWND dialog, int id);
 
-// The open Corvane dialog of this process, or null; other than `not`.
-HWND FindDialog(HWND notThis = nullptr);
+// The open Corvane dialog of this process with the title, or null; other
+// than notThis.
+HWND FindDialog(HWND notThis = nullptr, const wchar_t* title = kTitle);
 // Clicks a dialog button as a user would (BM_CLICK posted to it).
 void Click(HWND dialog, int id);
 
@@ -50,10 +51,10 @@ std::string Hex(COLORREF c);
 
 // One run of a command: the driver runs on its own thread while this thread
 // runs the command (run); returns when both have ended, after closing a
-// dialog that a failed driver left open. A run that does not end within the
+// dialog (with the title) that a failed driver left open. A run that does not end within the
 // limit ends the process with exit code 3. run's result is returned.
 bool RunWithDriver(const std::function<bool()>& run, const std::function<void()>& driver,
-                   std::chrono::seconds limit = 60s);
+                   std::chrono::seconds limit = 60s, const wchar_t* title = kTitle);
 
 // Control ids of the dialog, as the user sees them.
 inline constexpr int kSelect = 1000, kBreakItAll = 1002, kCount = 1003, kClose = 1005, kStatus = 1006;
