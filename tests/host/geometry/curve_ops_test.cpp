@@ -426,8 +426,11 @@ TEST(CurveOps, BadInputGivesAFailureStatus)
     EXPECT_NE(nullSpline.getStartParam(t), Acad::eOk);
     AcDbPolyline empty;
     EXPECT_NE(empty.getPointAtParam(0.0, p), Acad::eOk);
-    // Knots that decrease make no curve.
+    // Knots that decrease make no curve, nor an inner knot repeated more
+    // than the degree (the curve would fall apart there).
     EXPECT_TRUE(nurbs(2, {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}}, {0, 0, 0, 1, 0.5, 1})->isNull());
+    EXPECT_TRUE(nurbs(1, {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}, {3, 1, 0}}, {0, 0, 1, 1, 2, 2})->isNull());
+    EXPECT_FALSE(nurbs(1, {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}, {3, 1, 0}}, {0, 0, 1, 2, 3, 3})->isNull());
     AcGeMatrix3d m;
     m.entry[0][0] = nan;
     EXPECT_NE(line(0, 0, 1, 0)->transformBy(m), Acad::eOk);

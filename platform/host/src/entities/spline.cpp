@@ -319,6 +319,24 @@ Acad::ErrorStatus AcDbSpline::getParamAtPoint(const AcGePoint3d& point, double& 
     constexpr int kSeedsPerPiece = 8;
     double bestD = INFINITY, bestT = d.curve.start();
     for (const hostgeom::BezierSpan& s : d.bezier) {
+        // A piece lies inside the box of its control points (positive
+        // weights): one whose box is farther than tol cannot hold the point.
+        bool near = true;
+        {
+            double lo[3] = {INFINITY, INFINITY, INFINITY}, hi[3] = {-INFINITY, -INFINITY, -INFINITY};
+            for (const hostgeom::H4& h : s.cp) {
+                const double c[3] = {h.x / h.w, h.y / h.w, h.z / h.w};
+                for (int a = 0; a < 3; ++a) {
+                    lo[a] = std::min(lo[a], c[a]);
+                    hi[a] = std::max(hi[a], c[a]);
+                }
+            }
+            const double p[3] = {point.x, point.y, point.z};
+            for (int a = 0; a < 3; ++a)
+                near = near && p[a] >= lo[a] - tol && p[a] <= hi[a] + tol;
+        }
+        if (!near)
+            continue;
         for (int k = 0; k <= kSeedsPerPiece; ++k) {
             double t = s.u0 + (s.u1 - s.u0) * k / kSeedsPerPiece;
             for (int it = 0; it < HostTol::kNewtonMaxIterations; ++it) {

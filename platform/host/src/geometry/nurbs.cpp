@@ -32,6 +32,16 @@ bool makeNurbs(int degree, const AcGePoint3dArray& points, const AcGeDoubleArray
     }
     if (!(knots[n] > knots[degree]))
         return false;
+    // A knot repeated more than degree times inside the curve breaks it
+    // apart, and more than degree + 1 times anywhere leaves a control point
+    // with no say: neither is a curve.
+    for (int i = 0, run = 1; i < knots.length(); ++i, ++run) {
+        if (i > 0 && knots[i] != knots[i - 1])
+            run = 1;
+        const bool inside = knots[i] > knots[degree] && knots[i] < knots[n];
+        if (run > degree + 1 || (inside && run > degree))
+            return false;
+    }
     Nurbs c;
     c.degree = degree;
     c.knots.assign(knots.begin(), knots.end());
