@@ -128,21 +128,39 @@ std::string Hex(COLORREF c)
     return out.str();
 }
 
-bool RunWithDriver(const std::function<bool()>& run, const std::function<void()>& driver,
-                   std::chrono::seconds limit, const wchar_t* title)
-{
-    std::mutex m;
-    std::condition_variable cv;
+struct Watchdog::State {
+    std::mutex mutex;
+    std::condition_variable done;
     bool finished = false;
-    std::thread watchdog([&] {
-        std::unique_lock<std::mutex> lock(m);
-        if (!cv.wait_for(lock, limit, [&] { return finished; })) {
-            std::fprintf(stderr, "The command did not end within %lld s: hung.\n",
+};
+
+Watchdog::Watchdog(std::chrono::seconds limit, std::string what) : state_(std::make_unique<State>())
+{
+    thread_ = std::thread([state = state_.get(), limit, what] {
+        std::unique_lock<std::mutex> lock(state->mutex);
+        if (!state->done.wait_for(lock, limit, [&] { return state->finished; })) {
+            std::fprintf(stderr, "%s did not end within %lld s: hung.\n", what.c_str(),
                          static_cast<long long>(limit.count()));
             std::fflush(stderr);
             ::ExitProcess(3);
         }
     });
+}
+
+Watchdog::~Watchdog()
+{
+    {
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        state_->finished = true;
+    }
+    state_->done.notify_all();
+    thread_.join();
+}
+
+bool RunWithDriver(const std::function<bool()>& run, const std::function<void()>& driver,
+                   std::chrono::seconds limit, const wchar_t* title)
+{
+    const Watchdog bound(limit, "The command");
     std::thread user([&] {
         driver();
         // A driver that stopped early (a failed assertion) leaves the dialog
@@ -155,12 +173,6 @@ bool RunWithDriver(const std::function<bool()>& run, const std::function<void()>
     const bool ran = run();
     user.join();
     PumpBriefly();
-    {
-        std::lock_guard<std::mutex> lock(m);
-        finished = true;
-    }
-    cv.notify_all();
-    watchdog.join();
     return ran;
 }
 

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -55,6 +56,21 @@ std::string Hex(COLORREF c);
 // limit ends the process with exit code 3. run's result is returned.
 bool RunWithDriver(const std::function<bool()>& run, const std::function<void()>& driver,
                    std::chrono::seconds limit = 60s, const wchar_t* title = kTitle);
+
+// Ends the process with exit code 3 (and a line on stderr) unless it is
+// destroyed within the limit: the time bound of a test that might hang.
+class Watchdog {
+public:
+    Watchdog(std::chrono::seconds limit, std::string what);
+    ~Watchdog();
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+    std::thread thread_;
+};
 
 // Control ids of the dialog, as the user sees them.
 inline constexpr int kSelect = 1000, kBreakItAll = 1002, kCount = 1003, kClose = 1005, kStatus = 1006;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "dialog/ui_thread_wait.h"
+#include "ui_driver.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -53,7 +54,10 @@ TEST(UiThreadWait, ServesSentMessagesAndLeavesPostedOnesQueued)
         for (LRESULT& answer : answers)
             answer = ::SendMessageW(window, kSent, 0, 0);
     });
-    JoinServingSentMessages(worker);
+    {
+        const dlgtest::Watchdog bound(std::chrono::seconds(20), "The wait for a sending thread");
+        JoinServingSentMessages(worker);
+    }
 
     EXPECT_FALSE(worker.joinable());
     EXPECT_EQ(3, SentHandled.load());
