@@ -244,6 +244,36 @@ TEST(CurveOps, ClosedCurveSplitOnceOpensAtTheCut)
     }
 }
 
+TEST(CurveOps, PolylineLengthsFollowEveryChange)
+{
+    auto p = pline({{0, 0}, {10, 0}, {10, 10}});
+    EXPECT_DOUBLE_EQ(length(*p), 20.0);
+    p->addVertexAt(3, AcGePoint2d(0, 10));
+    EXPECT_DOUBLE_EQ(length(*p), 30.0);
+    p->setClosed(true);
+    EXPECT_DOUBLE_EQ(length(*p), 40.0);
+    p->setBulgeAt(0, 1.0); // the first side becomes a half circle
+    EXPECT_NEAR(length(*p), 30.0 + 5.0 * kPi, 1e-12);
+    p->removeVertexAt(3);
+    AcGeMatrix3d twice;
+    twice.setToScaling(2.0);
+    p->transformBy(twice);
+    EXPECT_NEAR(length(*p), 2.0 * (10.0 + std::sqrt(200.0) + 5.0 * kPi), 1e-12);
+    // A long polyline measures fast and consistently along its whole length.
+    std::vector<Vtx> zigzag;
+    for (int i = 0; i < 5000; ++i)
+        zigzag.push_back({double(i), (i % 2) ? 1.0 : 0.0, (i % 3) ? 0.0 : 0.3});
+    auto z = pline(zigzag);
+    double e;
+    z->getEndParam(e);
+    for (double t = 0.0; t <= e; t += 97.31) {
+        double d, back;
+        ASSERT_EQ(z->getDistAtParam(t, d), Acad::eOk);
+        ASSERT_EQ(z->getParamAtDist(d, back), Acad::eOk);
+        EXPECT_NEAR(back, t, 1e-9);
+    }
+}
+
 TEST(CurveOps, PolylinePiecesKeepBulgesWidthsAndPlane)
 {
     auto p = pline({{0, 0, 1.0, 2, 4}, {10, 0}, {10, 5}}, false, 3.0);

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "host/db_entity.h"
@@ -202,7 +203,16 @@ public:
     };
 
 private:
+    // Lengths from the start to each vertex, filled on first use after a
+    // change of the vertices, bulges or closed flag (so that measuring along
+    // a long polyline does not walk all its segments each time).
+    const std::vector<double>& cumulativeLengths() const;
+    void lengthsChanged();
+
     std::vector<Vertex> vertices_;
+    mutable std::vector<double> lengths_;
+    mutable bool lengthsValid_ = false;
+    mutable std::mutex lengthsMutex_;
     bool closed_ = false;
     double elevation_ = 0.0;
     double constantWidth_ = 0.0;

@@ -3,6 +3,7 @@
 // last vertex's segment closes a closed polyline); its parameter runs from
 // i to i + 1, evenly along the segment (for an arc segment, evenly in angle).
 // Vertex i is at parameter i exactly.
+#include <algorithm>
 #include <cmath>
 
 #include "entities/curve_support.h"
@@ -95,6 +96,7 @@ Acad::ErrorStatus AcDbPolyline::addVertexAt(unsigned int index, const AcGePoint2
     v.identifier = vertexIdentifier;
 #endif
     vertices_.insert(vertices_.begin() + index, v);
+    lengthsChanged();
     return Acad::eOk;
 }
 
@@ -106,6 +108,7 @@ Acad::ErrorStatus AcDbPolyline::removeVertexAt(unsigned int index)
     if (index >= vertices_.size())
         return Acad::eInvalidIndex;
     vertices_.erase(vertices_.begin() + index);
+    lengthsChanged();
     return Acad::eOk;
 }
 
@@ -128,6 +131,7 @@ Acad::ErrorStatus AcDbPolyline::setBulgeAt(unsigned int index, double bulge)
     if (!std::isfinite(bulge))
         return Acad::eInvalidInput;
     vertices_[index].bulge = bulge;
+    lengthsChanged();
     return Acad::eOk;
 }
 
@@ -180,8 +184,10 @@ Acad::ErrorStatus AcDbPolyline::setConstantWidth(double width)
 
 void AcDbPolyline::setClosed(Adesk::Boolean closed)
 {
-    if (assertWriteEnabled() == Acad::eOk)
+    if (assertWriteEnabled() == Acad::eOk) {
         closed_ = closed;
+        lengthsChanged();
+    }
 }
 
 double AcDbPolyline::elevation() const
@@ -299,6 +305,27 @@ double magnitudeOf(const std::vector<AcDbPolyline::Vertex>& vs, double elevation
 
 } // namespace
 
+void AcDbPolyline::lengthsChanged()
+{
+    const std::lock_guard<std::mutex> guard(lengthsMutex_);
+    lengthsValid_ = false;
+}
+
+const std::vector<double>& AcDbPolyline::cumulativeLengths() const
+{
+    const std::lock_guard<std::mutex> guard(lengthsMutex_);
+    if (!lengthsValid_) {
+        const Segments segs{vertices_, closed_};
+        lengths_.assign(1, 0.0);
+        for (unsigned int i = 0; i < segs.count(); ++i)
+            lengths_.push_back(lengths_.back() + hostgeom::elementLength(segs.at(i)));
+        lengthsValid_ = true;
+    }
+    // Filled once and left alone until the next change, which needs the
+    // polyline open for write (so no reader holds the reference then).
+    return lengths_;
+}
+
 Adesk::Boolean AcDbPolyline::isClosed() const
 {
     const hostcurve::CurveOperation operation;
@@ -387,12 +414,9 @@ Acad::ErrorStatus AcDbPolyline::getDistAtParam(double param, double& dist) const
     const Segments segs{vertices_, closed_};
     if (!finiteData(vertices_, normal_, elevation_) || !clampParam(param, segs.count()))
         return Acad::eInvalidInput;
-    double sum = 0.0;
-    for (unsigned int i = 0; i < segs.count() && i < param; ++i) {
-        const double len = hostgeom::elementLength(segs.at(i));
-        sum += len * std::min(1.0, param - i);
-    }
-    dist = sum;
+    const std::vector<double>& cum = cumulativeLengths();
+    const unsigned int i = std::min(static_cast<unsigned int>(param), segs.count() == 0 ? 0u : segs.count() - 1);
+    dist = segs.count() == 0 ? 0.0 : cum[i] + (cum[i + 1] - cum[i]) * (param - i);
     return Acad::eOk;
 }
 
@@ -405,21 +429,18 @@ Acad::ErrorStatus AcDbPolyline::getParamAtDist(double dist, double& param) const
     const Segments segs{vertices_, closed_};
     if (!finiteData(vertices_, normal_, elevation_) || !std::isfinite(dist))
         return Acad::eInvalidInput;
-    double total = 0.0;
-    std::vector<double> lens(segs.count());
-    for (unsigned int i = 0; i < segs.count(); ++i)
-        total += lens[i] = hostgeom::elementLength(segs.at(i));
-    if (!clampParam(dist, total))
+    const std::vector<double>& cum = cumulativeLengths();
+    if (!clampParam(dist, cum.back()))
         return Acad::eInvalidInput;
-    double walked = 0.0;
-    for (unsigned int i = 0; i < segs.count(); ++i) {
-        if (dist <= walked + lens[i] || i + 1 == segs.count()) {
-            param = lens[i] > 0.0 ? i + std::clamp((dist - walked) / lens[i], 0.0, 1.0) : i;
-            return Acad::eOk;
-        }
-        walked += lens[i];
+    if (segs.count() == 0) {
+        param = 0.0;
+        return Acad::eOk;
     }
-    param = 0.0;
+    // The first segment whose end is at or beyond the distance.
+    const size_t k = std::lower_bound(cum.begin() + 1, cum.end(), dist) - cum.begin();
+    const unsigned int i = static_cast<unsigned int>(std::min<size_t>(k, segs.count()) - 1);
+    const double len = cum[i + 1] - cum[i];
+    param = len > 0.0 ? i + std::clamp((dist - cum[i]) / len, 0.0, 1.0) : i;
     return Acad::eOk;
 }
 
@@ -549,6 +570,7 @@ Acad::ErrorStatus AcDbPolyline::transformBy(const AcGeMatrix3d& xform)
     }
     normal_ = to.n;
     elevation_ = to.elevation;
+    lengthsChanged();
     constantWidth_ *= scale;
     thickness_ *= scale;
     return Acad::eOk;
