@@ -48,6 +48,13 @@ void keyOf(const AcDbCurve* c, std::vector<double>& key)
             pl->getBulgeAt(i, b);
             key.push_back(b);
         }
+        key.push_back(pl->isClosed() ? 1.0 : 0.0);
+    } else if (c->isA() == AcDbSpline::desc()) {
+        const hostgeom::Nurbs& n = static_cast<const AcDbSpline*>(c)->data().curve;
+        key.push_back(n.degree);
+        key.insert(key.end(), n.knots.begin(), n.knots.end());
+        for (const hostgeom::H4& h : n.cp)
+            key.push_back(h.w);
     }
 }
 
