@@ -199,7 +199,10 @@ bool shapeOf(const AcDbCurve* curve, CurveShape& s)
 
 bool pathOf(const AcDbCurve* curve, const Frame& f, Path& path)
 {
-    path = Path();
+    // Emptied, not replaced: a caller that reuses its path keeps its memory.
+    path.elements.clear();
+    path.closed = false;
+    path.box = hostgeom::Box2();
     AcRxClass* cls = curve->isA();
     if (cls == AcDbLine::desc()) {
         const auto* l = static_cast<const AcDbLine*>(curve);

@@ -29,7 +29,7 @@ namespace {
 void keyOf(const AcDbCurve* c, std::vector<double>& key)
 {
     key.clear();
-    CurveShape s;
+    thread_local CurveShape s;
     shapeOf(c, s);
     for (const AcGePoint3d& p : s.planePoints) {
         key.push_back(p.x);
@@ -64,7 +64,7 @@ bool swapOperands(const AcDbCurve* a, const AcDbCurve* b)
     const int ra = classRank(a), rb = classRank(b);
     if (ra != rb)
         return rb < ra;
-    std::vector<double> ka, kb;
+    thread_local std::vector<double> ka, kb;
     keyOf(a, ka);
     keyOf(b, kb);
     return std::lexicographical_compare(kb.begin(), kb.end(), ka.begin(), ka.end());
@@ -298,7 +298,9 @@ Acad::ErrorStatus intersectWith(const AcDbCurve* self, const AcDbEntity* other, 
     if (a != b && swapOperands(a, b))
         std::swap(a, b);
 
-    CurveShape sa, sb;
+    // Reused from call to call on each thread: most pairs need no memory of
+    // their own then.
+    thread_local CurveShape sa, sb;
     if (!shapeOf(a, sa) || !shapeOf(b, sb))
         return Acad::eInvalidInput;
     const double tol = pointTolerance(std::max(sa.magnitude, sb.magnitude));
@@ -322,10 +324,10 @@ Acad::ErrorStatus intersectWith(const AcDbCurve* self, const AcDbEntity* other, 
                                                                                    ? sb.pointOnPlane
                                                                                    : sa.lineStart);
     if (inPlane(sa, f, h0, tol) && inPlane(sb, f, h0, tol)) {
-        Path pa, pb;
+        thread_local Path pa, pb;
+        thread_local std::vector<Hit> hits;
         if (!pathOf(a, f, pa) || !pathOf(b, f, pb))
             return Acad::eInvalidInput;
-        std::vector<Hit> hits;
         hostgeom::intersectPaths(pa, pb, tol, hits);
         for (const Hit& h : hits)
             appendUnique(points, first, snap.snap(f.to3d(h.p) + f.n * h0, tol), tol);

@@ -15,10 +15,12 @@ void intersectPaths(const Path& a, const Path& b, double tol, std::vector<Hit>& 
     hits.clear();
     if (!a.box.meets(b.box, tol))
         return;
-    std::vector<Hit> all;
-    std::vector<Overlap> overlaps;
-    std::vector<Hit> local;
-    std::vector<Overlap> localOverlaps;
+    // Scratch lists reused from call to call on each thread.
+    thread_local std::vector<Hit> all, local;
+    thread_local std::vector<Overlap> overlaps, localOverlaps, joined;
+    all.clear();
+    overlaps.clear();
+    joined.clear();
     for (size_t i = 0; i < a.elements.size(); ++i) {
         const Element& ea = a.elements[i];
         if (!ea.box.meets(b.box, tol))
@@ -43,7 +45,6 @@ void intersectPaths(const Path& a, const Path& b, double tol, std::vector<Hit>& 
 
     // Join shared stretches that continue across element boundaries.
     std::sort(overlaps.begin(), overlaps.end(), [](const Overlap& x, const Overlap& y) { return x.ta0 < y.ta0; });
-    std::vector<Overlap> joined;
     for (const Overlap& o : overlaps) {
         if (!joined.empty() && o.ta0 <= joined.back().ta1 + HostTol::kPathParamJoin)
             joined.back().ta1 = std::max(joined.back().ta1, o.ta1);
