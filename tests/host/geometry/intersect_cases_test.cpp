@@ -144,6 +144,10 @@ TEST(IntersectCases, Splines)
     // The same parabola split at its knot span: two splines sharing a stretch.
     auto sameCurve = nurbs(2, {{0, 0, 0}, {0.25, 0.5, 0}, {0.5, 0.5, 0}}, {0, 0, 0, 1, 1, 1});
     check("spline overlapping part of another", *arch, *sameCurve, {{0, 0, true}, {0.5, 0.5}});
+    // A straight spline along a line shares a stretch with it.
+    auto straight = nurbs(3, {{0, 0, 0}, {3, 0, 0}, {7, 0, 0}, {10, 0, 0}}, {0, 0, 0, 0, 1, 1, 1, 1});
+    check("straight spline along a line", *straight, *line(5, 0, 15, 0), {{5, 0, true}, {10, 0, true}});
+    check("straight spline crossed", *straight, *line(4, -1, 4, 1), {{4, 0}});
 }
 
 TEST(IntersectCases, BadInputFailsWithoutPoints)
