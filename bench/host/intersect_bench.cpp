@@ -186,6 +186,42 @@ void BM_PolylinePolyline_OpenCascade(benchmark::State& s) { occt(s, polylinePool
 void BM_SplineSpline_Kernel(benchmark::State& s) { kernel(s, splinePool()); }
 void BM_SplineSpline_OpenCascade(benchmark::State& s) { occt(s, splinePool()); }
 
+// The rest of a line's road through a break: its parameter at a meeting
+// point, and its split into pieces (which allocates the pieces).
+void BM_LineParamAtPoint_Kernel(benchmark::State& state)
+{
+    const Pool& pool = segmentPool();
+    std::vector<AcGePoint3d> mids;
+    for (const auto& c : pool.a) {
+        AcGePoint3d p;
+        c->getPointAtParam(7.3, p);
+        mids.push_back(p);
+    }
+    size_t i = 0;
+    double t = 0.0;
+    for (auto _ : state) {
+        pool.a[i]->getParamAtPoint(mids[i], t);
+        benchmark::DoNotOptimize(t);
+        i = (i + 1) % pool.a.size();
+    }
+}
+
+void BM_LineSplitTwice_Kernel(benchmark::State& state)
+{
+    const Pool& pool = segmentPool();
+    const AcGeDoubleArray params{5.0, 12.5};
+    size_t i = 0;
+    for (auto _ : state) {
+        AcDbVoidPtrArray pieces;
+        pool.a[i]->getSplitCurves(params, pieces);
+        for (void* p : pieces)
+            delete static_cast<AcDbEntity*>(p);
+        i = (i + 1) % pool.a.size();
+    }
+}
+
+BENCHMARK(BM_LineParamAtPoint_Kernel);
+BENCHMARK(BM_LineSplitTwice_Kernel);
 BENCHMARK(BM_SegmentSegment_Kernel);
 BENCHMARK(BM_SegmentSegment_OpenCascade);
 BENCHMARK(BM_ArcLine_Kernel);

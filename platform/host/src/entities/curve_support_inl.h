@@ -13,6 +13,7 @@ std::vector<double> cutParams(const AcGeDoubleArray& params, double start, doubl
                               PointAt pointAt)
 {
     std::vector<double> ps;
+    ps.reserve(params.length());
     const double slack = (end - start) * HostTol::kParamRangeRelative;
     for (double p : params) {
         if (!(p >= start - slack && p <= end + slack))
@@ -24,6 +25,7 @@ std::vector<double> cutParams(const AcGeDoubleArray& params, double start, doubl
     }
     std::sort(ps.begin(), ps.end());
     std::vector<double> out;
+    out.reserve(ps.size());
     for (double p : ps) {
         if (!out.empty() && (p == out.back() || pointAt(p).isEqualTo(pointAt(out.back()), tolOf(tol))))
             continue;

@@ -212,11 +212,14 @@ Acad::ErrorStatus AcDbLine::getSplitCurves(const AcGeDoubleArray& params, AcDbVo
     auto at = [&](double t) { return pointOnLine(start_, end_, t, len); };
     std::vector<double> cuts = hostcurve::cutParams(params, 0.0, len, /*closed=*/false, tol, at);
     // Cuts at the ends would give pieces of no length.
-    std::vector<double> bounds{0.0};
+    std::vector<double> bounds;
+    bounds.reserve(cuts.size() + 2);
+    bounds.push_back(0.0);
     for (double c : cuts)
         if (!at(c).isEqualTo(start_, hostcurve::tolOf(tol)) && !at(c).isEqualTo(end_, hostcurve::tolOf(tol)))
             bounds.push_back(c);
     bounds.push_back(len);
+    curveSegments.setPhysicalLength(curveSegments.length() + static_cast<int>(bounds.size()) - 1);
     for (size_t i = 0; i + 1 < bounds.size(); ++i) {
         auto* piece = new AcDbLine(at(bounds[i]), at(bounds[i + 1]));
         piece->normal_ = normal_;
