@@ -115,6 +115,49 @@ TEST(IntersectRandom, PairsFarFromTheOrigin)
     }
 }
 
+// Long polylines (paired through a grid) meet where their segments, taken
+// as lines one by one, meet.
+TEST(IntersectRandom, LongPolylinesMeetWhereTheirSegmentsMeet)
+{
+    std::mt19937_64 rng(5150);
+    std::uniform_real_distribution<double> step(-3.0, 3.0);
+    auto walk = [&](double x, double y) {
+        std::vector<Vtx> vs;
+        for (int i = 0; i < 400; ++i) {
+            vs.push_back({x, y});
+            x += step(rng);
+            y += step(rng);
+        }
+        return vs;
+    };
+    const std::vector<Vtx> va = walk(0, 0), vb = walk(5, 5);
+    auto a = pline(va), b = pline(vb);
+    AcGePoint3dArray pts;
+    validate(*a, *b, pts);
+    std::vector<AcGePoint3d> brute;
+    for (size_t i = 0; i + 1 < va.size(); ++i)
+        for (size_t j = 0; j + 1 < vb.size(); ++j) {
+            AcGePoint3dArray p;
+            line(va[i].x, va[i].y, va[i + 1].x, va[i + 1].y)->intersectWith(
+                line(vb[j].x, vb[j].y, vb[j + 1].x, vb[j + 1].y).get(), AcDb::kOnBothOperands, p);
+            for (const AcGePoint3d& q : p) {
+                bool seen = false;
+                for (const AcGePoint3d& r : brute)
+                    seen = seen || r.isEqualTo(q);
+                if (!seen)
+                    brute.push_back(q);
+            }
+        }
+    ASSERT_GT(brute.size(), 20u);
+    EXPECT_EQ(static_cast<size_t>(pts.length()), brute.size());
+    for (const AcGePoint3d& q : brute) {
+        bool found = false;
+        for (const AcGePoint3d& p : pts)
+            found = found || p.distanceTo(q) <= 1e-9;
+        EXPECT_TRUE(found) << q.x << ", " << q.y;
+    }
+}
+
 TEST(IntersectRandom, TJunctionsGiveTheStemsStartExactly)
 {
     RandomCurves gen(77);
