@@ -19,12 +19,13 @@ flock 9
 if [ ! -f "$prefix/.corvane-ready" ]; then
   rm -rf "$prefix"
   echo "Making the Wine prefix $prefix (once per build tree)..." >&2
-  wineboot -i >"$winedir/wineboot.log" 2>&1
+  # (9>&-: Wine's session processes must not inherit the lock and hold it.)
+  wineboot -i >"$winedir/wineboot.log" 2>&1 9>&-
   # Without a window manager Wine otherwise stalls on every hidden window and
   # draws no title bars.
-  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >>"$winedir/wineboot.log" 2>&1
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >>"$winedir/wineboot.log" 2>&1 9>&-
   # Let the server write the registry out before the prefix counts as made.
-  wineserver -w
+  wineserver -w 9>&-
   touch "$prefix/.corvane-ready"
 fi
 echo "$prefix"
