@@ -187,6 +187,18 @@ TEST(IntersectCases, CurvesInOtherPlanes)
     ASSERT_EQ(planarity, AcDb::kNonPlanar);
     check("twisted spline through a circle", *c, *twisted, {{5, 0}});
     check("twisted spline through a line", *line(0, -5, 10, 5), *twisted, {{5, 0}});
+    // Two splines in no plane, the second through a point of the first.
+    double s0, s1;
+    twisted->getStartParam(s0);
+    twisted->getEndParam(s1);
+    AcGePoint3d on;
+    twisted->getPointAtParam(s0 + 0.6 * (s1 - s0), on);
+    auto other = fitSpline({{3, -3, 4}, on, {8, 4, -1}, {9, 9, 3}});
+    other->getPlane(plane, planarity);
+    ASSERT_EQ(planarity, AcDb::kNonPlanar);
+    check("two twisted splines", *twisted, *other, {{on.x, on.y}});
+    check("twisted spline against its copy", *twisted, *fitSpline({{5, 0, -2}, {5, 0, 0}, {4, 3, 2}, {2, 5, 1}}),
+          {{5, 0, true}, {2, 5, true}});
     // Lines at two heights do not meet.
     EXPECT_EQ(line(0, 0, 10, 10, 0)->intersectWith(line(0, 10, 10, 0, 1).get(), AcDb::kOnBothOperands, pts),
               Acad::eOk);

@@ -7,8 +7,8 @@
 // straight curve pierces the other's plane).
 //
 // A spline that lies in no plane meets another curve where it crosses that
-// curve's plane (or, for a straight curve, a plane through it). Not done:
-// two splines that both lie in no plane give eNonPlanarEntity.
+// curve's plane (or, for a straight curve, a plane through it); two such
+// splines are intersected in space by subdivision.
 #include "entities/intersect_with.h"
 
 #include <algorithm>
@@ -16,6 +16,7 @@
 
 #include "entities/curve_support.h"
 #include "entities/spline_data.h"
+#include "geometry/nurbs_intersect3d.h"
 #include "geometry/nurbs_plane.h"
 
 namespace hostcurve {
@@ -309,9 +310,14 @@ Acad::ErrorStatus intersectWith(const AcDbCurve* self, const AcDbEntity* other, 
     snap.addCurve(b);
     const int first = points.length();
     if (sa.kind == CurveShape::kNonPlanar || sb.kind == CurveShape::kNonPlanar) {
-        if (sa.kind == CurveShape::kNonPlanar && sb.kind == CurveShape::kNonPlanar)
-            return Acad::eNonPlanarEntity;
         std::vector<AcGePoint3d> found;
+        if (sa.kind == CurveShape::kNonPlanar && sb.kind == CurveShape::kNonPlanar) {
+            found = hostgeom::intersectNurbs3d(static_cast<const AcDbSpline*>(a)->data().curve,
+                                               static_cast<const AcDbSpline*>(b)->data().curve, tol);
+            for (const AcGePoint3d& p : found)
+                appendUnique(points, first, snap.snap(p, tol), tol);
+            return Acad::eOk;
+        }
         twistedSpline(sa.kind == CurveShape::kNonPlanar ? a : b, sa.kind == CurveShape::kNonPlanar ? b : a,
                       sa.kind == CurveShape::kNonPlanar ? sb : sa, tol, found);
         for (const AcGePoint3d& p : found)
