@@ -13,6 +13,7 @@
 // does not leak once it is closed.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -116,8 +117,10 @@ private:
 
     AcDbStub* stub_ = nullptr;
     AcDbObjectId ownerId_;
-    int readers_ = 0;
-    bool writer_ = false;
+    // The number of readers, or -1 while open for write; 0 when closed. One
+    // word, so that the rule checks read it without the database's mutex
+    // (it changes only under that mutex).
+    std::atomic<int> openState_{0};
 };
 
 // Opens the object with the id. With openErased false an erased object is not opened.

@@ -83,7 +83,8 @@ AcDbStub* AcDbDatabase::Impl::newStubLocked(Adesk::UInt64 handle)
     stub->database = self;
     stub->serial = serial;
     stub->handle = AcDbHandle(handle);
-    byHandle[handle] = stub;
+    // Handles mostly come in ascending order: the hint makes that insert cheap.
+    byHandle.insert_or_assign(byHandle.end(), handle, stub);
     if (handle >= nextHandle)
         nextHandle = handle + 1;
     return stub;
@@ -142,7 +143,7 @@ void AcDbDatabase::Impl::acquireDocLock()
 {
     std::unique_lock<std::mutex> guard(docLockMutex);
     const std::thread::id me = std::this_thread::get_id();
-    docLockFree.wait(guard, [&] { return docLockDepth == 0 || docLockOwner == me; });
+    docLockFree.wait(guard, [&] { return docLockDepth == 0 || docLockOwner.load() == me; });
     docLockOwner = me;
     ++docLockDepth;
 }
@@ -158,8 +159,7 @@ void AcDbDatabase::Impl::releaseDocLock()
 
 bool AcDbDatabase::Impl::docLockHeldByThisThread() const
 {
-    std::lock_guard<std::mutex> guard(docLockMutex);
-    return docLockDepth > 0 && docLockOwner == std::this_thread::get_id();
+    return docLockOwner.load() == std::this_thread::get_id();
 }
 
 // --- AcDbDatabase --------------------------------------------------------------------

@@ -9,6 +9,7 @@
 // Not here: the objects' own data (each class keeps its fields).
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <map>
 #include <memory>
@@ -32,18 +33,21 @@ struct AcDbStub {
 // The test host's own access to an object's private bookkeeping.
 class AcDbObjectAccess {
 public:
+    // openState values besides a count of readers.
+    static constexpr int kClosed = 0;
+    static constexpr int kOpenForWrite = -1;
+
     static AcDbStub* stub(const AcDbObject& obj) { return obj.stub_; }
     static void attach(AcDbObject& obj, AcDbStub* stub, AcDbObjectId owner, bool openForWrite)
     {
         obj.stub_ = stub;
         obj.ownerId_ = owner;
-        obj.readers_ = 0;
-        obj.writer_ = openForWrite;
+        obj.openState_ = openForWrite ? kOpenForWrite : kClosed;
     }
     static void detach(AcDbObject& obj) { obj.stub_ = nullptr; }
-    static int& readers(AcDbObject& obj) { return obj.readers_; }
-    static bool& writer(AcDbObject& obj) { return obj.writer_; }
-    static bool isOpen(const AcDbObject& obj) { return obj.readers_ > 0 || obj.writer_; }
+    // Changed only under the database's mutex; read anywhere.
+    static std::atomic<int>& openState(AcDbObject& obj) { return obj.openState_; }
+    static bool isOpen(const AcDbObject& obj) { return obj.openState_.load() != kClosed; }
     static void added(AcDbObject& obj, AcDbDatabase* db) { obj.onAddedToDatabase(db); }
 };
 
@@ -115,7 +119,10 @@ struct AcDbDatabase::Impl {
 
     mutable std::mutex docLockMutex;
     std::condition_variable docLockFree;
-    std::thread::id docLockOwner;
+    // Set under docLockMutex, to the holder while docLockDepth > 0 and to no
+    // thread otherwise. Only the holder can make it name itself, so a thread
+    // asking whether it holds the lock may read it without the mutex.
+    std::atomic<std::thread::id> docLockOwner{std::thread::id()};
     int docLockDepth = 0;
 };
 

@@ -3,8 +3,9 @@
 // window, the injected faults and the recorded rule violations.
 //
 // Everything is guarded by State::mutex; the calls below take it themselves.
-// The fault queries are cheap when no fault is set (one atomic read), since
-// the database asks them on every open.
+// The fault queries and the lock counter are cheap when no fault is set (one
+// atomic read or add), since the database asks them on every open, lock and
+// append.
 #pragma once
 
 #include <atomic>
@@ -46,9 +47,13 @@ struct State {
     std::map<const AcDbStub*, Acad::ErrorStatus> upgradeFaults;
     std::map<const AcDbStub*, Acad::ErrorStatus> eraseFaults;
     std::atomic<bool> anyObjectFault{false};
+    // Raised (under the mutex) while a lock or append count is set; while
+    // low, takeLockRefusal and takeAppendRefusal need not take the mutex.
+    std::atomic<bool> anyLockFault{false};
+    std::atomic<bool> anyAppendFault{false};
     std::atomic<long long> curveDelayMicroseconds{0};
 
-    int locksTaken = 0;
+    std::atomic<int> locksTaken{0};
     int locksRefused = 0;
     std::vector<std::wstring> violations;
 

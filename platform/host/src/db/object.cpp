@@ -3,13 +3,18 @@
 //
 // An object is open for read by any number of openers, or for write by one;
 // every opener gets the same pointer. The open state lives in the object and
-// is changed only under its database's mutex.
+// is changed only under its database's mutex; the checks that only read it
+// (assertReadEnabled, isWriteEnabled, ...) read its one atomic word without
+// the mutex, since they run on every property access.
 #include "db/database_impl.h"
 #include "db/host_state.h"
 #include "db/stub_registry.h"
 #include "host/test_host.h"
 
 namespace {
+
+constexpr int kClosed = AcDbObjectAccess::kClosed;
+constexpr int kOpenForWrite = AcDbObjectAccess::kOpenForWrite;
 
 void reportMissingLock(const AcDbObject& obj, const wchar_t* operation)
 {
@@ -31,7 +36,7 @@ AcDbObject::~AcDbObject()
         return;
     TestHost::recordViolation(hostdb::describe(*this) + L" deleted while in a database");
     std::lock_guard<std::mutex> guard(hostdb::implOf(stub_).mutex);
-    if (readers_ > 0 || writer_)
+    if (openState_.load() != kClosed)
         --hostdb::implOf(stub_).openObjects;
     stub_->object = nullptr;
 }
@@ -44,43 +49,27 @@ void AcDbObject::onAddedToDatabase(AcDbDatabase*) {}
 
 Acad::ErrorStatus AcDbObject::assertWriteEnabled() const
 {
-    if (stub_ == nullptr)
+    if (stub_ == nullptr || openState_.load() == kOpenForWrite)
         return Acad::eOk;
-    {
-        std::lock_guard<std::mutex> guard(hostdb::implOf(stub_).mutex);
-        if (writer_)
-            return Acad::eOk;
-    }
     TestHost::recordViolation(hostdb::describe(*this) + L" changed while not open for write");
     return Acad::eNotOpenForWrite;
 }
 
 void AcDbObject::assertReadEnabled() const
 {
-    if (stub_ == nullptr || hostdb::InternalRead::active())
+    if (stub_ == nullptr || openState_.load() != kClosed || hostdb::InternalRead::active())
         return;
-    {
-        std::lock_guard<std::mutex> guard(hostdb::implOf(stub_).mutex);
-        if (readers_ > 0 || writer_)
-            return;
-    }
     TestHost::recordViolation(hostdb::describe(*this) + L" read while closed");
 }
 
 Adesk::Boolean AcDbObject::isWriteEnabled() const
 {
-    if (stub_ == nullptr)
-        return true;
-    std::lock_guard<std::mutex> guard(hostdb::implOf(stub_).mutex);
-    return writer_;
+    return stub_ == nullptr || openState_.load() == kOpenForWrite;
 }
 
 Adesk::Boolean AcDbObject::isReadEnabled() const
 {
-    if (stub_ == nullptr)
-        return true;
-    std::lock_guard<std::mutex> guard(hostdb::implOf(stub_).mutex);
-    return readers_ > 0 || writer_;
+    return stub_ == nullptr || openState_.load() != kClosed;
 }
 
 Adesk::Boolean AcDbObject::isErased() const
@@ -103,13 +92,13 @@ Acad::ErrorStatus AcDbObject::upgradeOpen()
         return fault;
     {
         std::lock_guard<std::mutex> guard(hostdb::implOf(stub_).mutex);
-        if (writer_)
+        const int state = openState_.load();
+        if (state == kOpenForWrite)
             return Acad::eWasOpenedForWrite;
-        if (readers_ > 1)
+        if (state > 1)
             return Acad::eHadMultipleReaders;
-        if (readers_ == 1) {
-            readers_ = 0;
-            writer_ = true;
+        if (state == 1) {
+            openState_ = kOpenForWrite;
             return Acad::eOk;
         }
     }
@@ -122,10 +111,9 @@ Acad::ErrorStatus AcDbObject::downgradeOpen()
     if (stub_ == nullptr)
         return Acad::eOk;
     std::lock_guard<std::mutex> guard(hostdb::implOf(stub_).mutex);
-    if (!writer_)
+    if (openState_.load() != kOpenForWrite)
         return Acad::eWasNotOpenedForWrite;
-    writer_ = false;
-    readers_ = 1;
+    openState_ = 1;
     return Acad::eOk;
 }
 
@@ -157,13 +145,15 @@ Acad::ErrorStatus AcDbObject::close()
     {
         AcDbDatabase::Impl& impl = hostdb::implOf(stub_);
         std::lock_guard<std::mutex> guard(impl.mutex);
-        if (writer_) {
-            writer_ = false;
+        const int state = openState_.load();
+        if (state == kOpenForWrite) {
+            openState_ = kClosed;
             --impl.openObjects;
             return Acad::eOk;
         }
-        if (readers_ > 0) {
-            if (--readers_ == 0)
+        if (state > 0) {
+            openState_ = state - 1;
+            if (state == 1)
                 --impl.openObjects;
             return Acad::eOk;
         }
@@ -191,19 +181,18 @@ Acad::ErrorStatus acdbOpenAcDbObject(AcDbObject*& obj, AcDbObjectId id, AcDb::Op
         return Acad::eUnknownHandle;
     if (stub->erased && !openErased)
         return Acad::eWasErased;
-    int& readers = AcDbObjectAccess::readers(*target);
-    bool& writer = AcDbObjectAccess::writer(*target);
-    if (writer)
+    std::atomic<int>& openState = AcDbObjectAccess::openState(*target);
+    const int state = openState.load();
+    if (state == kOpenForWrite)
         return Acad::eWasOpenedForWrite;
-    const bool wasOpen = readers > 0;
     if (mode == AcDb::kForWrite) {
-        if (readers > 0)
+        if (state > 0)
             return Acad::eWasOpenedForRead;
-        writer = true;
+        openState = kOpenForWrite;
     } else {
-        ++readers; // kForRead, and kForNotify as a read
+        openState = state + 1; // kForRead, and kForNotify as a read
     }
-    if (!wasOpen)
+    if (state == kClosed)
         ++impl.openObjects;
     obj = target;
     return Acad::eOk;

@@ -27,6 +27,8 @@ void State::clearFaultsLocked()
     upgradeFaults.clear();
     eraseFaults.clear();
     anyObjectFault = false;
+    anyLockFault = false;
+    anyAppendFault = false;
     curveDelayMicroseconds = 0;
 }
 
@@ -70,6 +72,8 @@ void setObjectFault(std::map<const AcDbStub*, Acad::ErrorStatus>& faults, AcDbOb
 bool takeLockRefusal()
 {
     State& s = state();
+    if (!s.anyLockFault)
+        return false;
     std::lock_guard<std::mutex> guard(s.mutex);
     const bool refused = takeFrom(s.locksToSkip, s.locksToRefuse);
     if (refused)
@@ -77,16 +81,13 @@ bool takeLockRefusal()
     return refused;
 }
 
-void countLockTaken()
-{
-    State& s = state();
-    std::lock_guard<std::mutex> guard(s.mutex);
-    ++s.locksTaken;
-}
+void countLockTaken() { ++state().locksTaken; }
 
 bool takeAppendRefusal()
 {
     State& s = state();
+    if (!s.anyAppendFault)
+        return false;
     std::lock_guard<std::mutex> guard(s.mutex);
     return takeFrom(s.appendsToSkip, s.appendsToRefuse);
 }
@@ -124,7 +125,8 @@ void reset()
         s.mainWindow = nullptr;
         s.mainThread = std::this_thread::get_id();
         s.clearFaultsLocked();
-        s.locksTaken = s.locksRefused = 0;
+        s.locksTaken = 0;
+        s.locksRefused = 0;
         s.violations.clear();
     }
     hostdb::resetRegistry();
@@ -266,6 +268,7 @@ void refuseLocks(int count, int skip)
     std::lock_guard<std::mutex> guard(s.mutex);
     s.locksToRefuse = count;
     s.locksToSkip = skip;
+    s.anyLockFault = count > 0 || skip > 0;
 }
 
 void failOpen(AcDbObjectId id, Acad::ErrorStatus status) { hostdb::setObjectFault(state().openFaults, id, status); }
@@ -281,6 +284,7 @@ void refuseAppends(int count, int skip)
     std::lock_guard<std::mutex> guard(s.mutex);
     s.appendsToRefuse = count;
     s.appendsToSkip = skip;
+    s.anyAppendFault = count > 0 || skip > 0;
 }
 
 void refuseErase(AcDbObjectId id, Acad::ErrorStatus status) { hostdb::setObjectFault(state().eraseFaults, id, status); }
@@ -299,12 +303,7 @@ void clearFaults()
     s.clearFaultsLocked();
 }
 
-int locksTaken()
-{
-    State& s = state();
-    std::lock_guard<std::mutex> guard(s.mutex);
-    return s.locksTaken;
-}
+int locksTaken() { return state().locksTaken.load(); }
 
 int locksRefused()
 {
