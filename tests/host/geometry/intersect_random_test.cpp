@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <thread>
 
 #include "curve_builders.h"
 
@@ -155,6 +156,43 @@ TEST(IntersectRandom, LongPolylinesMeetWhereTheirSegmentsMeet)
         for (const AcGePoint3d& p : pts)
             found = found || p.distanceTo(q) <= 1e-9;
         EXPECT_TRUE(found) << q.x << ", " << q.y;
+    }
+}
+
+// The kernel keeps no shared state: threads intersecting and measuring the
+// same curves at once get what one thread gets.
+TEST(IntersectRandom, ThreadsGetWhatOneThreadGets)
+{
+    RandomCurves gen(8);
+    std::vector<CurvePtr> curves;
+    for (int i = 0; i < 60; ++i)
+        curves.push_back(gen.any());
+    auto run = [&](std::vector<AcGePoint3d>& out) {
+        for (size_t i = 0; i < curves.size(); ++i) {
+            for (size_t j = i + 1; j < curves.size(); ++j) {
+                AcGePoint3dArray pts;
+                curves[i]->intersectWith(curves[j].get(), AcDb::kOnBothOperands, pts);
+                out.insert(out.end(), pts.begin(), pts.end());
+            }
+            double s = 0.0, e = 0.0, d = -1.0;
+            curves[i]->getStartParam(s);
+            curves[i]->getEndParam(e);
+            EXPECT_EQ(curves[i]->getDistAtParam(0.5 * (s + e), d), Acad::eOk);
+            out.emplace_back(d, 0.0, 0.0);
+        }
+    };
+    std::vector<AcGePoint3d> alone;
+    run(alone);
+    std::vector<std::vector<AcGePoint3d>> results(4);
+    std::vector<std::thread> threads;
+    for (auto& r : results)
+        threads.emplace_back([&run, &r] { run(r); });
+    for (std::thread& t : threads)
+        t.join();
+    for (const auto& r : results) {
+        ASSERT_EQ(r.size(), alone.size());
+        for (size_t k = 0; k < r.size(); ++k)
+            EXPECT_TRUE(r[k] == alone[k]) << k;
     }
 }
 
