@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <numeric>
 #include <utility>
 
 #include "engine/curve_sampling.h"
@@ -49,8 +50,11 @@ std::vector<std::size_t> IntersectionMap::InIdOrder() const
     for (std::size_t r = 0; r + 1 < start_.size(); ++r)
         if (start_[r + 1] > start_[r])
             ordered.push_back(r);
-    std::sort(ordered.begin(), ordered.end(),
-              [this](std::size_t a, std::size_t b) { return ObjectIdLess()(CurveOf(a), CurveOf(b)); });
+    // A group of curves other than arcs and circles comes in id order
+    // already; the test costs one pass over neighbouring ids.
+    const auto less = [this](std::size_t a, std::size_t b) { return ObjectIdLess()(CurveOf(a), CurveOf(b)); };
+    if (!std::is_sorted(ordered.begin(), ordered.end(), less))
+        std::sort(ordered.begin(), ordered.end(), less);
     return ordered;
 }
 
@@ -70,6 +74,31 @@ void BreakCheckpoint()
 
 namespace {
 
+// The records in ascending id order of their curves (byId), and the place of
+// each record in that order (rank). The ids of a group are distinct, so
+// ranks order the curves exactly as their ids do, on plain integers.
+struct IdOrder {
+    std::vector<std::uint32_t> byId;
+    std::vector<std::uint32_t> rank;
+};
+
+IdOrder OrderById(const SampledCurveList& records)
+{
+    IdOrder order;
+    order.byId.resize(records.size());
+    std::iota(order.byId.begin(), order.byId.end(), 0U);
+    const auto less = [&records](std::uint32_t a, std::uint32_t b) {
+        return ObjectIdLess()(records[a].Curve, records[b].Curve);
+    };
+    // A group of curves other than arcs and circles comes in id order already.
+    if (!std::is_sorted(order.byId.begin(), order.byId.end(), less))
+        std::sort(order.byId.begin(), order.byId.end(), less);
+    order.rank.resize(records.size());
+    for (std::size_t k = 0; k < order.byId.size(); ++k)
+        order.rank[order.byId[k]] = static_cast<std::uint32_t>(k);
+    return order;
+}
+
 // Phase 1: for every record, the other curves whose samples lie within its
 // radius of its own samples, each once and in ascending id order. Fills each
 // record's Neighbours and, in parallel, the positions of their records.
@@ -78,13 +107,15 @@ void FindNeighbours(SampledCurveList& records, std::vector<std::vector<std::uint
     std::vector<AcGePoint2d> points;
     std::vector<CopyRef> owners;
     CollectSamplePoints(records, points, owners);
-    // The record of every owner, for the intersection phase.
-    std::vector<std::uint32_t> ownerRecord;
-    ownerRecord.reserve(owners.size());
-    for (std::size_t r = 0; r < records.size() && ownerRecord.size() < owners.size(); ++r)
-        ownerRecord.insert(ownerRecord.end(),
-                           std::min(records[r].Samples.size(), owners.size() - ownerRecord.size()),
-                           static_cast<std::uint32_t>(r));
+    // The id rank of the record of every owner: one record per curve, so a
+    // rank names a curve as well as its id does, and repeats are removed and
+    // the rest put in id order on plain integers.
+    const IdOrder order = OrderById(records);
+    std::vector<std::uint32_t> ownerRank;
+    ownerRank.reserve(owners.size());
+    for (std::size_t r = 0; r < records.size() && ownerRank.size() < owners.size(); ++r)
+        ownerRank.insert(ownerRank.end(), std::min(records[r].Samples.size(), owners.size() - ownerRank.size()),
+                         order.rank[r]);
 
     CDividedIndex grid(&points);
     std::vector<AcGePoint2d> query;
@@ -98,33 +129,33 @@ void FindNeighbours(SampledCurveList& records, std::vector<std::vector<std::uint
         TranslatePoints(&query, grid.Origin);
         grid.QueryAll(results, record.Radius);
 
-        // The curves of the hits, by the position of their records: one
-        // record per curve, so a position names a curve as well as its id
-        // does, and repeats are removed on plain integers before the
-        // remaining few are put in id order.
+        // The curves of the hits, by the id ranks of their records.
         found.clear();
+        const std::uint32_t own = order.rank[r];
         for (const HitList& hits : results) {
             for (const std::int64_t pos : hits) {
                 // The grid returns only positions of indexed points; one
                 // outside the owner vector would be a fault of the index and
                 // is skipped rather than trusted.
-                if (pos < 0 || static_cast<std::size_t>(pos) >= ownerRecord.size())
+                if (pos < 0 || static_cast<std::size_t>(pos) >= ownerRank.size())
                     continue;
-                const std::uint32_t owner = ownerRecord[static_cast<std::size_t>(pos)];
-                if (owner != r)
+                const std::uint32_t owner = ownerRank[static_cast<std::size_t>(pos)];
+                if (owner != own)
                     found.push_back(owner);
             }
         }
         std::sort(found.begin(), found.end());
         found.erase(std::unique(found.begin(), found.end()), found.end());
-        std::sort(found.begin(), found.end(), [&records](std::uint32_t a, std::uint32_t b) {
-            return ObjectIdLess()(records[a].Curve, records[b].Curve);
-        });
         record.Neighbours.clear();
         record.Neighbours.reserve(found.size());
-        for (const std::uint32_t n : found)
+        std::vector<std::uint32_t>& neighbours = neighbourRecords[r];
+        neighbours.clear();
+        neighbours.reserve(found.size());
+        for (const std::uint32_t rank : found) {
+            const std::uint32_t n = order.byId[rank];
             record.Neighbours.push_back(records[n].Curve);
-        neighbourRecords[r] = found;
+            neighbours.push_back(n);
+        }
         BreakCheckpoint();
     }
 }
