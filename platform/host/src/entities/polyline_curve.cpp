@@ -1,0 +1,290 @@
+// AcDbPolyline's curve operations. Segment i runs from vertex i to the next
+// (the last vertex's segment closes a closed polyline); its parameter runs
+// from i to i + 1, evenly along the segment (for an arc segment, evenly in
+// angle). Vertex i is at parameter i exactly.
+#include <algorithm>
+#include <cmath>
+
+#include "entities/intersect_with.h"
+#include "entities/polyline_geometry.h"
+
+using namespace hostpolyline;
+
+void AcDbPolyline::lengthsChanged()
+{
+    const std::lock_guard<std::mutex> guard(lengthsMutex_);
+    lengthsValid_ = false;
+}
+
+const std::vector<double>& AcDbPolyline::cumulativeLengths() const
+{
+    const std::lock_guard<std::mutex> guard(lengthsMutex_);
+    if (!lengthsValid_) {
+        const Segments segs{vertices_, closed_};
+        lengths_.assign(1, 0.0);
+        for (unsigned int i = 0; i < segs.count(); ++i)
+            lengths_.push_back(lengths_.back() + hostgeom::elementLength(segs.at(i)));
+        lengthsValid_ = true;
+    }
+    // Filled once and left alone until the next change, which needs the
+    // polyline open for write (so no reader holds the reference then).
+    return lengths_;
+}
+
+Adesk::Boolean AcDbPolyline::isClosed() const
+{
+    const hostcurve::CurveOperation operation;
+    assertReadEnabled();
+    return closed_;
+}
+
+Acad::ErrorStatus AcDbPolyline::getStartParam(double& param) const
+{
+    const hostcurve::CurveOperation operation;
+    assertReadEnabled();
+    if (vertices_.empty())
+        return Acad::eDegenerateGeometry;
+    param = 0.0;
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbPolyline::getEndParam(double& param) const
+{
+    const hostcurve::CurveOperation operation;
+    assertReadEnabled();
+    if (vertices_.empty())
+        return Acad::eDegenerateGeometry;
+    param = Segments{vertices_, closed_}.count();
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbPolyline::getPointAtParam(double param, AcGePoint3d& point) const
+{
+    const hostcurve::CurveOperation operation;
+    assertReadEnabled();
+    if (vertices_.empty())
+        return Acad::eDegenerateGeometry;
+    const Segments segs{vertices_, closed_};
+    if (!finiteData(vertices_, normal_, elevation_) || !clampParam(param, segs.count()))
+        return Acad::eInvalidInput;
+    point = ocsOf(normal_, elevation_).toWorld(segs.pointAt(param));
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbPolyline::getParamAtPoint(const AcGePoint3d& point, double& param) const
+{
+    const hostcurve::CurveOperation operation;
+    assertReadEnabled();
+    if (vertices_.empty())
+        return Acad::eDegenerateGeometry;
+    if (!hostcurve::finite(point) || !finiteData(vertices_, normal_, elevation_))
+        return Acad::eInvalidInput;
+    const Ocs ocs = ocsOf(normal_, elevation_);
+    const double tol =
+        HostTol::kOnCurveSlack *
+        hostcurve::pointTolerance(std::max(hostcurve::magnitude(point), magnitudeOf(vertices_, elevation_)));
+    // Vertices first, so that a point at a vertex gets its whole parameter.
+    const Segments segs{vertices_, closed_};
+    for (unsigned int i = 0; i < vertices_.size(); ++i) {
+        AcGePoint3d p;
+        getPointAt(i, p);
+        if (p.distanceTo(point) <= tol) {
+            param = i;
+            return Acad::eOk;
+        }
+    }
+    double height = 0.0;
+    const V2 q = ocs.toOcs(point, height);
+    double best = INFINITY, bestParam = 0.0;
+    for (unsigned int i = 0; i < segs.count(); ++i) {
+        const hostgeom::Projection pr = hostgeom::project(segs.at(i), q);
+        const double d = std::hypot(pr.distance, height);
+        if (d < best) {
+            best = d;
+            bestParam = i + pr.t;
+        }
+    }
+    if (!(best <= tol))
+        return Acad::ePointNotOnEntity;
+    param = bestParam;
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbPolyline::getDistAtParam(double param, double& dist) const
+{
+    const hostcurve::CurveOperation operation;
+    assertReadEnabled();
+    if (vertices_.empty())
+        return Acad::eDegenerateGeometry;
+    const Segments segs{vertices_, closed_};
+    if (!finiteData(vertices_, normal_, elevation_) || !clampParam(param, segs.count()))
+        return Acad::eInvalidInput;
+    const std::vector<double>& cum = cumulativeLengths();
+    const unsigned int i = std::min(static_cast<unsigned int>(param), segs.count() == 0 ? 0u : segs.count() - 1);
+    dist = segs.count() == 0 ? 0.0 : cum[i] + (cum[i + 1] - cum[i]) * (param - i);
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbPolyline::getParamAtDist(double dist, double& param) const
+{
+    const hostcurve::CurveOperation operation;
+    assertReadEnabled();
+    if (vertices_.empty())
+        return Acad::eDegenerateGeometry;
+    const Segments segs{vertices_, closed_};
+    if (!finiteData(vertices_, normal_, elevation_) || !std::isfinite(dist))
+        return Acad::eInvalidInput;
+    const std::vector<double>& cum = cumulativeLengths();
+    if (!clampParam(dist, cum.back()))
+        return Acad::eInvalidInput;
+    if (segs.count() == 0) {
+        param = 0.0;
+        return Acad::eOk;
+    }
+    // The first segment whose end is at or beyond the distance.
+    const size_t k = std::lower_bound(cum.begin() + 1, cum.end(), dist) - cum.begin();
+    const unsigned int i = static_cast<unsigned int>(std::min<size_t>(k, segs.count()) - 1);
+    const double len = cum[i + 1] - cum[i];
+    param = len > 0.0 ? i + std::clamp((dist - cum[i]) / len, 0.0, 1.0) : i;
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbPolyline::getSplitCurves(const AcGeDoubleArray& params, AcDbVoidPtrArray& curveSegments) const
+{
+    const hostcurve::CurveOperation operation;
+    assertReadEnabled();
+    if (vertices_.empty())
+        return Acad::eDegenerateGeometry;
+    if (!finiteData(vertices_, normal_, elevation_))
+        return Acad::eInvalidInput;
+    for (double p : params)
+        if (!std::isfinite(p))
+            return Acad::eInvalidInput;
+    const Segments segs{vertices_, closed_};
+    const double end = segs.count();
+    const unsigned int n = static_cast<unsigned int>(vertices_.size());
+    const double tol = hostcurve::pointTolerance(magnitudeOf(vertices_, elevation_));
+    const Ocs ocs = ocsOf(normal_, elevation_);
+    auto at = [&](double t) { return ocs.toWorld(segs.pointAt(t)); };
+    const std::vector<double> cuts = hostcurve::cutParams(params, 0.0, end, closed_, tol, at);
+    std::vector<std::pair<double, double>> ranges;
+    if (closed_) {
+        if (cuts.empty())
+            return Acad::eInvalidInput;
+        for (size_t i = 0; i < cuts.size(); ++i)
+            ranges.emplace_back(cuts[i], i + 1 < cuts.size() ? cuts[i + 1] : cuts[0] + end);
+    } else {
+        const AcGeTol ptol = hostcurve::tolOf(tol);
+        std::vector<double> bounds{0.0};
+        for (double c : cuts)
+            if (!at(c).isEqualTo(at(0.0), ptol) && !at(c).isEqualTo(at(end), ptol))
+                bounds.push_back(c);
+        bounds.push_back(end);
+        for (size_t i = 0; i + 1 < bounds.size(); ++i)
+            ranges.emplace_back(bounds[i], bounds[i + 1]);
+    }
+    // A piece from a to b (b may run past the end of a closed polyline and
+    // wrap): its vertices are the point at a, the whole parameters between,
+    // and the point at b; each sub-segment keeps its segment's turning (the
+    // bulge of a part of an arc is tan of a quarter of its part of the
+    // angle) and its widths interpolated along the segment.
+    auto wrap = [&](double t) { return t >= end && closed_ ? t - end : t; };
+    for (const auto& range : ranges) {
+        auto* piece = new AcDbPolyline();
+        piece->normal_ = normal_;
+        piece->elevation_ = elevation_;
+        piece->thickness_ = thickness_;
+        piece->constantWidth_ = constantWidth_;
+        std::vector<double> stops{range.first};
+        for (double w = std::floor(range.first) + 1.0; w < range.second; w += 1.0)
+            stops.push_back(w);
+        stops.push_back(range.second);
+        for (size_t k = 0; k < stops.size(); ++k) {
+            const double t = wrap(stops[k]);
+            Vertex v;
+            v.point = k + 1 == stops.size() && range.second == end ? vertices_[closed_ ? 0 : n - 1].point : [&] {
+                const V2 p = segs.pointAt(t);
+                return AcGePoint2d(p.x, p.y);
+            }();
+            if (k + 1 < stops.size()) {
+                // The segment that this sub-segment lies on.
+                const double mid = wrap(0.5 * (stops[k] + stops[k + 1]));
+                const unsigned int i = std::min(static_cast<unsigned int>(std::floor(mid)), segs.count() - 1);
+                const double f0 = stops[k] - std::floor(0.5 * (stops[k] + stops[k + 1]));
+                const double f1 = stops[k + 1] - std::floor(0.5 * (stops[k] + stops[k + 1]));
+                const Vertex& sv = vertices_[i];
+                const double angle = 4.0 * std::atan(sv.bulge);
+                v.bulge = (f0 == 0.0 && f1 == 1.0) ? sv.bulge : std::tan(angle * (f1 - f0) / 4.0);
+                v.startWidth = sv.startWidth + (sv.endWidth - sv.startWidth) * f0;
+                v.endWidth = sv.startWidth + (sv.endWidth - sv.startWidth) * f1;
+                v.identifier = sv.identifier;
+            } else if (!closed_ && range.second == end) {
+                v.startWidth = vertices_[n - 1].startWidth;
+                v.endWidth = vertices_[n - 1].endWidth;
+            }
+            piece->vertices_.push_back(v);
+        }
+        piece->copyEntityPropertiesFrom(*this);
+        curveSegments.append(piece);
+    }
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbPolyline::getPlane(AcGePlane& plane, AcDb::Planarity& planarity) const
+{
+    const hostcurve::CurveOperation operation;
+    assertReadEnabled();
+    if (!finiteData(vertices_, normal_, elevation_))
+        return Acad::eInvalidInput;
+    const Ocs ocs = ocsOf(normal_, elevation_);
+    plane.set(AcGePoint3d::kOrigin + ocs.n * elevation_, ocs.n);
+    planarity = AcDb::kPlanar;
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbPolyline::transformBy(const AcGeMatrix3d& xform)
+{
+    const hostcurve::CurveOperation operation;
+    const Acad::ErrorStatus es = assertWriteEnabled();
+    if (es != Acad::eOk)
+        return es;
+    if (!finiteData(vertices_, normal_, elevation_))
+        return Acad::eInvalidInput;
+    if (!xform.isUniScaledOrtho())
+        return Acad::eNotApplicable;
+    const Ocs from = ocsOf(normal_, elevation_);
+    AcGeVector3d unit;
+    if (!hostcurve::transformNormal(from.n, xform, unit))
+        return Acad::eInvalidInput;
+    Ocs to = ocsOf(unit, 0.0);
+    AcGePoint3d origin = from.toWorld({0.0, 0.0});
+    origin.transformBy(xform);
+    to.elevation = origin.asVector().dotProduct(to.n);
+    const double scale = xform.scale();
+    // A mirror turns every arc the other way about the normal.
+    const double bulgeSign = xform.det() < 0.0 ? -1.0 : 1.0;
+    for (Vertex& v : vertices_) {
+        AcGePoint3d p = from.toWorld(v2(v.point));
+        p.transformBy(xform);
+        double h = 0.0;
+        const V2 q = to.toOcs(p, h);
+        v.point = AcGePoint2d(q.x, q.y);
+        v.bulge *= bulgeSign;
+        v.startWidth *= scale;
+        v.endWidth *= scale;
+    }
+    normal_ = to.n;
+    elevation_ = to.elevation;
+    lengthsChanged();
+    constantWidth_ *= scale;
+    thickness_ *= scale;
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbPolyline::intersectWith(const AcDbEntity* other, AcDb::Intersect intType,
+                                              AcGePoint3dArray& points, Adesk::GsMarker, Adesk::GsMarker) const
+{
+    const hostcurve::CurveOperation operation;
+    assertReadEnabled();
+    return hostcurve::intersectWith(this, other, intType, points);
+}
