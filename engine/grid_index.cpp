@@ -5,6 +5,7 @@
 #include "engine/grid_index.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <sstream>
@@ -206,10 +207,63 @@ int CDividedIndex::SortIntoCells()
     return ResultOk;
 }
 
-void CDividedIndex::SearchCell(std::int64_t c, const AcGePoint2d& q, double r, HitList& hits) const
+void CDividedIndex::SearchCells(const std::int64_t* cells, std::size_t count, const AcGePoint2d& q, double r,
+                                HitList& hits) const
 {
-    // Range tests by hand rather than through exceptions: this runs for
-    // every cell of every query.
+    // This runs for every cell of every query, and its time goes into
+    // waiting for memory. So the stretches of all the cells are read first,
+    // loads that do not wait on one another, then their points; each point
+    // is written to the list and kept by the distance test without a branch.
+    // Range tests by hand rather than through exceptions; a cell that fails
+    // them (reported) or an index whose sort stopped early goes through
+    // SearchCellSlowly, in its place in the walk.
+    constexpr std::int64_t kSlow = -1;
+    std::array<std::int64_t, kCellBatch> begins;
+    std::array<std::int64_t, kCellBatch> ends;
+    const std::size_t starts = CellStart.size();
+    const std::int64_t placed = static_cast<std::int64_t>(PointOrder.size());
+    const bool complete = CellPoints.size() == PointOrder.size();
+    std::size_t candidates = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::int64_t c = cells[k];
+        begins[k] = kSlow;
+        if (!complete || c < 0 || static_cast<std::size_t>(c) + 1 >= starts)
+            continue;
+        const std::int64_t begin = CellStart[static_cast<std::size_t>(c)];
+        const std::int64_t end = CellStart[static_cast<std::size_t>(c) + 1];
+        if (begin < 0 || end > placed)
+            continue;
+        begins[k] = begin;
+        ends[k] = end;
+        candidates += static_cast<std::size_t>(std::max<std::int64_t>(end - begin, 0));
+    }
+    const std::int64_t* order = PointOrder.data();
+    const AcGePoint2d* pts = CellPoints.data();
+    // Room for every candidate; hits[0, n) are the hits so far.
+    std::size_t n = hits.size();
+    hits.resize(n + candidates);
+    for (std::size_t k = 0; k < count; ++k) {
+        if (begins[k] == kSlow) {
+            hits.resize(n);
+            SearchCellSlowly(cells[k], q, r, hits);
+            n = hits.size();
+            hits.resize(n + candidates);
+            continue;
+        }
+        std::int64_t* out = hits.data();
+        for (std::int64_t j = begins[k]; j < ends[k]; ++j) {
+            const double dx = pts[j].x - q.x;
+            const double dy = pts[j].y - q.y;
+            out[n] = order[j];
+            n += WithinRadius(dx * dx + dy * dy, r) ? 1 : 0;
+            --candidates;
+        }
+    }
+    hits.resize(n);
+}
+
+void CDividedIndex::SearchCellSlowly(std::int64_t c, const AcGePoint2d& q, double r, HitList& hits) const
+{
     const std::size_t starts = CellStart.size();
     if (c < 0 || static_cast<std::size_t>(c) + 1 >= starts) {
         ShowNotice(L"Error #PO04");
@@ -221,20 +275,9 @@ void CDividedIndex::SearchCell(std::int64_t c, const AcGePoint2d& q, double r, H
         ShowNotice(L"Error #PO04");
         return;
     }
-    const std::int64_t* order = PointOrder.data();
-    if (CellPoints.size() == PointOrder.size()) {
-        // The cell's points lie side by side.
-        const AcGePoint2d* pts = CellPoints.data();
-        for (std::int64_t j = begin; j < end; ++j) {
-            const double dx = pts[j].x - q.x;
-            const double dy = pts[j].y - q.y;
-            if (WithinRadius(dx * dx + dy * dy, r))
-                hits.push_back(order[j]);
-        }
-        return;
-    }
     // A sort that stopped early: read through PointOrder as far as it was
     // filled (unplaced entries are 0).
+    const std::int64_t* order = PointOrder.data();
     const std::size_t count = Points->size();
     for (std::int64_t j = begin; j < end; ++j) {
         const std::int64_t idx = order[j];
@@ -255,7 +298,7 @@ std::int64_t CDividedIndex::QueryCell(std::int64_t c, std::int64_t i, double r, 
     hits.clear();
     try {
         const AcGePoint2d& q = QueryPoints->at(static_cast<std::size_t>(i));
-        SearchCell(c, q, r, hits);
+        SearchCells(&c, 1, q, r, hits);
     } catch (...) {
         ShowNotice(L"Error #PO04");
     }
@@ -269,9 +312,17 @@ int CDividedIndex::QueryRing(std::int64_t k, std::int64_t c, std::int64_t i, Hit
         const std::int64_t n = Divisions;
         // A position is searched when its number is a cell number, whatever
         // its row and column: near the edges the walk wraps onto other cells.
+        // The cells are searched in batches, in walk order.
+        std::array<std::int64_t, kCellBatch> batch;
+        std::size_t queued = 0;
         auto visit = [&](std::int64_t p) {
-            if (p >= 0 && p < CellCount)
-                SearchCell(p, q, r, hits);
+            if (p < 0 || p >= CellCount)
+                return;
+            batch[queued++] = p;
+            if (queued == batch.size()) {
+                SearchCells(batch.data(), queued, q, r, hits);
+                queued = 0;
+            }
         };
         for (std::int64_t dx = -k; dx <= k; ++dx) {
             visit(c + n * dx - k);
@@ -280,6 +331,7 @@ int CDividedIndex::QueryRing(std::int64_t k, std::int64_t c, std::int64_t i, Hit
         for (const std::int64_t dx : {-k, k})
             for (std::int64_t dy = -(k - 1); dy <= k - 1; ++dy)
                 visit(c + n * dx + dy);
+        SearchCells(batch.data(), queued, q, r, hits);
     } catch (...) {
         ShowNotice(L"Error #PO06");
     }

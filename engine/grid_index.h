@@ -19,6 +19,7 @@
 // Failures are reported by notices and end the failing operation normally.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -70,5 +71,13 @@ public:
     double CellSize = 0.0;
 
 private:
-    void SearchCell(std::int64_t c, const AcGePoint2d& q, double r, HitList& hits) const;
+    // Cells searched together: a ring of radius 1 is one batch.
+    static constexpr std::size_t kCellBatch = 8;
+    // Appends, cell after cell, the points within r of q of the count (at
+    // most kCellBatch) cells. SearchCellSlowly does the same for one cell out
+    // of range (a notice) or an index whose sort stopped early (read through
+    // PointOrder).
+    void SearchCells(const std::int64_t* cells, std::size_t count, const AcGePoint2d& q, double r,
+                     HitList& hits) const;
+    void SearchCellSlowly(std::int64_t c, const AcGePoint2d& q, double r, HitList& hits) const;
 };
