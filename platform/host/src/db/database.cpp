@@ -105,11 +105,7 @@ AcDbObjectId AcDbDatabase::Impl::addObject(AcDbObject* obj, AcDbObjectId owner, 
     return AcDbObjectId(stub);
 }
 
-AcDbObject* AcDbDatabase::Impl::objectOf(const AcDbStub* stub) const
-{
-    std::lock_guard<std::mutex> guard(mutex);
-    return stub->object;
-}
+AcDbObject* AcDbDatabase::Impl::objectOf(const AcDbStub* stub) const { return stub->object.load(); }
 
 AcDbDatabase::Impl::SymbolTable& AcDbDatabase::Impl::table(hostdb::Table t)
 {

@@ -26,7 +26,9 @@ struct AcDbStub {
     AcDbDatabase* database = nullptr;
     Adesk::UInt64 serial = 0; // the database's serial number
     AcDbHandle handle;
-    AcDbObject* object = nullptr; // owned by the database; null for a reserved handle
+    // Owned by the database; null for a reserved handle. Set under the
+    // database's mutex, read without it (objectOf).
+    std::atomic<AcDbObject*> object{nullptr};
     bool erased = false;          // guarded by the database's mutex
 };
 
@@ -85,6 +87,7 @@ struct AcDbDatabase::Impl {
 
     // The object behind an id of this database, without opening it (null
     // for a reserved handle). The object stays until the database goes.
+    // Takes no lock.
     AcDbObject* objectOf(const AcDbStub* stub) const;
 
     // Renames a record in its table's index; eDuplicateKey when the new name is taken.
