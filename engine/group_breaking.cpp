@@ -23,6 +23,8 @@
 
 IntersectionMap::IntersectionMap(const std::vector<CSampledCurve>& records) : records_(records) {}
 
+void IntersectionMap::Reserve(std::size_t points) { arrivals_.reserve(points); }
+
 void IntersectionMap::Append(std::size_t record, const PointList& points)
 {
     for (const AcGePoint3d& p : points)
@@ -165,6 +167,12 @@ void FindNeighbours(SampledCurveList& records, std::vector<std::vector<std::uint
 void CollectIntersections(const SampledCurveList& records,
                           const std::vector<std::vector<std::uint32_t>>& neighbourRecords, IntersectionMap& found)
 {
+    // Two curves of two lines or less meet at one point at most, which both
+    // of them receive: room for that spares the buffer's regrowth.
+    std::size_t pairs = 0;
+    for (const CSampledCurve& record : records)
+        pairs += record.Neighbours.size();
+    found.Reserve(2 * pairs);
     for (std::size_t r = 0; r < records.size(); ++r) {
         const CSampledCurve& record = records[r];
         for (std::size_t k = 0; k < record.Neighbours.size(); ++k) {

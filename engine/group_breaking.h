@@ -22,6 +22,8 @@ class IntersectionMap {
 public:
     explicit IntersectionMap(const std::vector<CSampledCurve>& records);
 
+    // Room for this many points in all (a guess; more still fit).
+    void Reserve(std::size_t points);
     // Appends the points to the list of the record's curve.
     void Append(std::size_t record, const PointList& points);
     // Groups the points by curve; call once, after the last Append.
