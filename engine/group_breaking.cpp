@@ -167,8 +167,8 @@ void FindNeighbours(SampledCurveList& records, std::vector<std::vector<std::uint
 void CollectIntersections(const SampledCurveList& records,
                           const std::vector<std::vector<std::uint32_t>>& neighbourRecords, IntersectionMap& found)
 {
-    // Two curves of two lines or less meet at one point at most, which both
-    // of them receive: room for that spares the buffer's regrowth.
+    // Two lines meet at one point at most, which both of them receive: room
+    // for that spares the buffer's regrowth in most drawings.
     std::size_t pairs = 0;
     for (const CSampledCurve& record : records)
         pairs += record.Neighbours.size();
