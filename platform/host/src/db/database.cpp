@@ -137,20 +137,19 @@ Acad::ErrorStatus AcDbDatabase::Impl::renameRecord(hostdb::Table t, const std::w
 
 void AcDbDatabase::Impl::acquireDocLock()
 {
-    std::unique_lock<std::mutex> guard(docLockMutex);
-    const std::thread::id me = std::this_thread::get_id();
-    docLockFree.wait(guard, [&] { return docLockDepth == 0 || docLockOwner.load() == me; });
-    docLockOwner = me;
-    ++docLockDepth;
+    docLock.lock();
+    if (docLockDepth++ == 0)
+        docLockOwner = std::this_thread::get_id();
 }
 
 void AcDbDatabase::Impl::releaseDocLock()
 {
-    std::lock_guard<std::mutex> guard(docLockMutex);
-    if (docLockDepth > 0 && --docLockDepth == 0) {
+    // Only a holder releases: every AcAxDocLock that took the lock once.
+    if (docLockOwner.load() != std::this_thread::get_id())
+        return;
+    if (--docLockDepth == 0)
         docLockOwner = std::thread::id();
-        docLockFree.notify_all();
-    }
+    docLock.unlock();
 }
 
 bool AcDbDatabase::Impl::docLockHeldByThisThread() const

@@ -10,7 +10,6 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -120,12 +119,13 @@ struct AcDbDatabase::Impl {
     SymbolTable layers, linetypes, blocks;
     SymbolTable& table(hostdb::Table t);
 
-    mutable std::mutex docLockMutex;
-    std::condition_variable docLockFree;
-    // Set under docLockMutex, to the holder while docLockDepth > 0 and to no
-    // thread otherwise. Only the holder can make it name itself, so a thread
-    // asking whether it holds the lock may read it without the mutex.
+    // The document lock itself: recursive on one thread, blocking for others.
+    std::recursive_mutex docLock;
+    // The holder while the lock is held, no thread otherwise; set by the
+    // holder. Only the holder can make it name itself, so a thread asking
+    // whether it holds the lock may read it without a lock.
     std::atomic<std::thread::id> docLockOwner{std::thread::id()};
+    // How many times the holder has taken the lock; touched by the holder only.
     int docLockDepth = 0;
 };
 
