@@ -114,56 +114,64 @@ void BM_EngineBreak(benchmark::State& state)
         state.SkipWithError("the break showed notices");
 }
 
-// CGAL first, so that the engine's run can check its count against it.
-BENCHMARK(BM_CgalSubcurves)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GeosNode)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EngineBreak)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
+// CGAL first, so that the engine's run can check its count against it. At
+// 10,000 segments each is repeated and its median kept: the machine may be
+// shared, and a median is steadier than a mean under passing load.
+constexpr int kRepetitions = 7;
+BENCHMARK(BM_CgalSubcurves)->Arg(10000)->Repetitions(kRepetitions)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GeosNode)->Arg(10000)->Repetitions(kRepetitions)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineBreak)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CgalSubcurves)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngineBreak)->Arg(100000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// Prints as usual and keeps each run's time per iteration for the ratios.
+// Prints as usual and keeps each benchmark's time per iteration for the
+// ratios: the median of a repeated one, the only run of the others.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (!run.error_occurred) {
-                milliseconds_[run.benchmark_name()] = run.GetAdjustedRealTime();
-                const auto pieces = run.counters.find("pieces");
-                if (pieces != run.counters.end())
-                    pieces_[run.benchmark_name()] = pieces->second.value;
-            }
+        for (const Run& run : runs) {
+            const bool kept = run.run_type == Run::RT_Aggregate ? run.aggregate_name == "median"
+                                                                : run.repetitions <= 1;
+            if (run.error_occurred || !kept)
+                continue;
+            // Keyed by benchmark and size alone, whatever the run's options.
+            const std::string name = run.run_name.function_name + "/" + run.run_name.args;
+            milliseconds_[name] = run.GetAdjustedRealTime();
+            const auto pieces = run.counters.find("pieces");
+            if (pieces != run.counters.end())
+                pieces_[name] = pieces->second.value;
+        }
     }
     void PrintRatios() const
     {
-        auto at = [this](const std::string& name) {
-            const auto it = milliseconds_.find(name);
-            return it == milliseconds_.end() ? 0.0 : it->second;
+        auto at = [](const std::map<std::string, double>& values, const std::string& name) {
+            const auto it = values.find(name);
+            return it == values.end() ? 0.0 : it->second;
         };
-        for (const char* n : {"10000", "100000"}) {
-            const double engine = at(std::string("BM_EngineBreak/") + n + "/iterations:1/manual_time");
-            const double engineAuto = at(std::string("BM_EngineBreak/") + n + "/manual_time");
-            const double e = engine > 0 ? engine : engineAuto;
-            const double cgalIter = at(std::string("BM_CgalSubcurves/") + n + "/iterations:1");
-            const double cgalAuto = at(std::string("BM_CgalSubcurves/") + n);
-            const double c = cgalIter > 0 ? cgalIter : cgalAuto;
-            const double g = at(std::string("BM_GeosNode/") + n);
+        for (const std::string n : {"10000", "100000"}) {
+            const double e = at(milliseconds_, "BM_EngineBreak/" + n);
+            const double c = at(milliseconds_, "BM_CgalSubcurves/" + n);
+            const double g = at(milliseconds_, "BM_GeosNode/" + n);
             if (e > 0 && c > 0)
-                std::printf("%s segments: engine %.1f ms, CGAL compute_subcurves %.1f ms: engine/CGAL = %.3f\n", n,
-                            e, c, e / c);
+                std::printf("%s segments: engine %.1f ms, CGAL compute_subcurves %.1f ms: engine/CGAL = %.3f\n",
+                            n.c_str(), e, c, e / c);
             if (e > 0 && g > 0)
-                std::printf("%s segments: GEOSNode %.1f ms: engine/GEOS = %.3f\n", n, g, e / g);
+                std::printf("%s segments: GEOSNode %.1f ms: engine/GEOS = %.3f\n", n.c_str(), g, e / g);
         }
         // In the same square, ten times the segments meet about a hundred
         // times as often: the work follows the pieces made, so the growth
         // is shown per piece as well as per segment.
-        const std::string n10 = "BM_EngineBreak/10000/manual_time";
-        const std::string n100 = "BM_EngineBreak/100000/iterations:1/manual_time";
-        const double e10 = at(n10);
-        const double e100 = at(n100);
-        const double p10 = pieces_.count(n10) ? pieces_.at(n10) : 0.0;
-        const double p100 = pieces_.count(n100) ? pieces_.at(n100) : 0.0;
+        const double e10 = at(milliseconds_, "BM_EngineBreak/10000");
+        const double e100 = at(milliseconds_, "BM_EngineBreak/100000");
+        const double p10 = at(pieces_, "BM_EngineBreak/10000");
+        const double p100 = at(pieces_, "BM_EngineBreak/100000");
         if (e10 > 0 && e100 > 0 && p10 > 0 && p100 > 0)
             std::printf("engine at 100000 / at 10000 segments: time x%.1f for pieces x%.1f; %.2f us per piece "
                         "at 10000, %.2f us at 100000\n",
