@@ -18,6 +18,7 @@
 #include "entities/spline_data.h"
 #include "geometry/nurbs_intersect3d.h"
 #include "geometry/nurbs_plane.h"
+#include "geometry/scratch.h"
 
 namespace hostcurve {
 
@@ -30,7 +31,7 @@ namespace {
 void keyOf(const AcDbCurve* c, std::vector<double>& key)
 {
     key.clear();
-    thread_local CurveShape s;
+    HOST_SCRATCH CurveShape s;
     shapeOf(c, s);
     for (const AcGePoint3d& p : s.planePoints) {
         key.push_back(p.x);
@@ -65,7 +66,7 @@ bool swapOperands(const AcDbCurve* a, const AcDbCurve* b)
     const int ra = classRank(a), rb = classRank(b);
     if (ra != rb)
         return rb < ra;
-    thread_local std::vector<double> ka, kb;
+    HOST_SCRATCH std::vector<double> ka, kb;
     keyOf(a, ka);
     keyOf(b, kb);
     return std::lexicographical_compare(kb.begin(), kb.end(), ka.begin(), ka.end());
@@ -301,7 +302,7 @@ Acad::ErrorStatus intersectWith(const AcDbCurve* self, const AcDbEntity* other, 
 
     // Reused from call to call on each thread: most pairs need no memory of
     // their own then.
-    thread_local CurveShape sa, sb;
+    HOST_SCRATCH CurveShape sa, sb;
     if (!shapeOf(a, sa) || !shapeOf(b, sb))
         return Acad::eInvalidInput;
     const double tol = pointTolerance(std::max(sa.magnitude, sb.magnitude));
@@ -330,8 +331,8 @@ Acad::ErrorStatus intersectWith(const AcDbCurve* self, const AcDbEntity* other, 
                                                                                    ? sb.pointOnPlane
                                                                                    : sa.lineStart);
     if (inPlane(sa, f, h0, tol) && inPlane(sb, f, h0, tol)) {
-        thread_local Path pa, pb;
-        thread_local std::vector<Hit> hits;
+        HOST_SCRATCH Path pa, pb;
+        HOST_SCRATCH std::vector<Hit> hits;
         if (!pathOf(a, f, pa) || !pathOf(b, f, pb))
             return Acad::eInvalidInput;
         hostgeom::intersectPaths(pa, pb, tol, hits);

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "geometry/path.h"
+#include "geometry/scratch.h"
 #include "host/tolerances.h"
 
 namespace hostgeom {
@@ -23,8 +24,8 @@ void intersectPaths(const Path& a, const Path& b, double tol, std::vector<Hit>& 
     if (!a.box.meets(b.box, tol))
         return;
     // Scratch lists reused from call to call on each thread.
-    thread_local std::vector<Hit> all, local;
-    thread_local std::vector<Overlap> overlaps, localOverlaps, joined;
+    HOST_SCRATCH std::vector<Hit> all, local;
+    HOST_SCRATCH std::vector<Overlap> overlaps, localOverlaps, joined;
     all.clear();
     overlaps.clear();
     joined.clear();
