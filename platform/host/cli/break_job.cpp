@@ -30,19 +30,6 @@ std::map<AcDbObjectId, bool> EntitySnapshot(const AcDbDatabase& db)
 
 } // namespace
 
-std::vector<AcDbObjectId> ModelSpaceEntities(const AcDbDatabase& db)
-{
-    std::vector<AcDbObjectId> ids;
-    AcDbBlockTableRecord* space = nullptr;
-    if (acdbOpenObject(space, db.modelSpaceId(), AcDb::kForRead) != Acad::eOk)
-        return ids;
-    for (const AcDbObjectId id : space->entityIds())
-        if (!id.isErased())
-            ids.push_back(id);
-    space->close();
-    return ids;
-}
-
 BreakReport RunBreakJob(AcDbDatabase& db, const std::vector<AcDbObjectId>& picks)
 {
     BreakReport report;

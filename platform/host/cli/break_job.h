@@ -27,9 +27,6 @@ struct BreakReport {
     std::vector<std::wstring> violations;
 };
 
-// The entities of model space in drawing order, erased ones left out.
-std::vector<AcDbObjectId> ModelSpaceEntities(const AcDbDatabase& db);
-
 // Runs the break on db, which must be the working database (the test host's
 // state is reset first: faults, logs and scripted answers). Host main thread.
 BreakReport RunBreakJob(AcDbDatabase& db, const std::vector<AcDbObjectId>& picks);

@@ -6,6 +6,7 @@
 
 #include "break_job.h"
 #include "drawing/drawing_file.h"
+#include "drawing/model_space.h"
 #include "drawing/svg_writer.h"
 #include "drawing/utf8_text.h"
 #include "host/db_entity.h"

@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "drawing/drawing_file.h"
+#include "drawing/model_space.h"
 #include "host/db_symbols.h"
 #include "host/test_host.h"
 #include "win_host.h"
@@ -202,19 +203,6 @@ private:
     std::atomic<bool> used_{false};
     std::thread worker_;
 };
-
-std::vector<AcDbObjectId> ModelSpaceEntities(const AcDbDatabase& db)
-{
-    std::vector<AcDbObjectId> ids;
-    AcDbBlockTableRecord* space = nullptr;
-    if (acdbOpenObject(space, db.modelSpaceId(), AcDb::kForRead) != Acad::eOk)
-        return ids;
-    for (const AcDbObjectId id : space->entityIds())
-        if (!id.isErased())
-            ids.push_back(id);
-    space->close();
-    return ids;
-}
 
 } // namespace
 
