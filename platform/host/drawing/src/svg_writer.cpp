@@ -10,7 +10,6 @@
 #include <limits>
 #include <map>
 
-#include "aci_colors.h"
 #include "drawing/drawing_file.h"
 #include "drawing_format.h"
 #include "entity_outline.h"
@@ -43,15 +42,20 @@ struct Shape {
     bool piece = false;
 };
 
+// The host's colour of an entity. By layer and by block give black (this
+// host's layers carry no colour), and so does index 7, which is white on a
+// dark screen but black on paper, as the picture is.
 std::string ColorText(const AcCmColor& color)
 {
-    Rgb rgb{0, 0, 0};
-    if (color.isByColor())
-        rgb = {color.red(), color.green(), color.blue()};
-    else if (color.colorMethod() == AcCmColor::kByACI)
-        rgb = AciColor(color.colorIndex());
+    unsigned red = 0, green = 0, blue = 0;
+    const bool indexed = color.colorMethod() == AcCmColor::kByACI && color.colorIndex() != 7;
+    if (color.isByColor() || indexed) {
+        red = color.red();
+        green = color.green();
+        blue = color.blue();
+    }
     char buffer[8];
-    std::snprintf(buffer, sizeof buffer, "#%02X%02X%02X", rgb.r, rgb.g, rgb.b);
+    std::snprintf(buffer, sizeof buffer, "#%02X%02X%02X", red, green, blue);
     return buffer;
 }
 
