@@ -108,6 +108,20 @@ protected:
     // For getters: records a violation when a database object is read while closed.
     void assertReadEnabled() const;
 
+    // The body of a plain setter: the object must be writable, and value is
+    // stored in field only when valid (eInvalidInput otherwise).
+    template <typename Field, typename Value>
+    Acad::ErrorStatus setChecked(Field& field, const Value& value, bool valid)
+    {
+        const Acad::ErrorStatus es = assertWriteEnabled();
+        if (es != Acad::eOk)
+            return es;
+        if (!valid)
+            return Acad::eInvalidInput;
+        field = value;
+        return Acad::eOk;
+    }
+
     // Called by the database once the object has been added to it (open for write).
     virtual void onAddedToDatabase(AcDbDatabase* db);
 

@@ -40,46 +40,22 @@ double AcDbArc::thickness() const { assertReadEnabled(); return thickness_; }
 
 Acad::ErrorStatus AcDbArc::setCenter(const AcGePoint3d& center)
 {
-    const Acad::ErrorStatus es = assertWriteEnabled();
-    if (es != Acad::eOk)
-        return es;
-    if (!hostcurve::finite(center))
-        return Acad::eInvalidInput;
-    center_ = center;
-    return Acad::eOk;
+    return setChecked(center_, center, hostcurve::finite(center));
 }
 
 Acad::ErrorStatus AcDbArc::setRadius(double radius)
 {
-    const Acad::ErrorStatus es = assertWriteEnabled();
-    if (es != Acad::eOk)
-        return es;
-    if (!(radius > 0.0) || !std::isfinite(radius))
-        return Acad::eInvalidInput;
-    radius_ = radius;
-    return Acad::eOk;
+    return setChecked(radius_, radius, radius > 0.0 && std::isfinite(radius));
 }
 
 Acad::ErrorStatus AcDbArc::setStartAngle(double angle)
 {
-    const Acad::ErrorStatus es = assertWriteEnabled();
-    if (es != Acad::eOk)
-        return es;
-    if (!std::isfinite(angle))
-        return Acad::eInvalidInput;
-    startAngle_ = hostcurve::normalizeAngle(angle);
-    return Acad::eOk;
+    return setChecked(startAngle_, hostcurve::normalizeAngle(angle), std::isfinite(angle));
 }
 
 Acad::ErrorStatus AcDbArc::setEndAngle(double angle)
 {
-    const Acad::ErrorStatus es = assertWriteEnabled();
-    if (es != Acad::eOk)
-        return es;
-    if (!std::isfinite(angle))
-        return Acad::eInvalidInput;
-    endAngle_ = hostcurve::normalizeAngle(angle);
-    return Acad::eOk;
+    return setChecked(endAngle_, hostcurve::normalizeAngle(angle), std::isfinite(angle));
 }
 
 Acad::ErrorStatus AcDbArc::setNormal(const AcGeVector3d& normal)
@@ -96,13 +72,7 @@ Acad::ErrorStatus AcDbArc::setNormal(const AcGeVector3d& normal)
 
 Acad::ErrorStatus AcDbArc::setThickness(double thickness)
 {
-    const Acad::ErrorStatus es = assertWriteEnabled();
-    if (es != Acad::eOk)
-        return es;
-    if (!std::isfinite(thickness))
-        return Acad::eInvalidInput;
-    thickness_ = thickness;
-    return Acad::eOk;
+    return setChecked(thickness_, thickness, std::isfinite(thickness));
 }
 
 namespace {

@@ -28,24 +28,12 @@ double AcDbCircle::thickness() const { assertReadEnabled(); return thickness_; }
 
 Acad::ErrorStatus AcDbCircle::setCenter(const AcGePoint3d& center)
 {
-    const Acad::ErrorStatus es = assertWriteEnabled();
-    if (es != Acad::eOk)
-        return es;
-    if (!hostcurve::finite(center))
-        return Acad::eInvalidInput;
-    center_ = center;
-    return Acad::eOk;
+    return setChecked(center_, center, hostcurve::finite(center));
 }
 
 Acad::ErrorStatus AcDbCircle::setRadius(double radius)
 {
-    const Acad::ErrorStatus es = assertWriteEnabled();
-    if (es != Acad::eOk)
-        return es;
-    if (!(radius > 0.0) || !std::isfinite(radius))
-        return Acad::eInvalidInput;
-    radius_ = radius;
-    return Acad::eOk;
+    return setChecked(radius_, radius, radius > 0.0 && std::isfinite(radius));
 }
 
 Acad::ErrorStatus AcDbCircle::setNormal(const AcGeVector3d& normal)
@@ -62,13 +50,7 @@ Acad::ErrorStatus AcDbCircle::setNormal(const AcGeVector3d& normal)
 
 Acad::ErrorStatus AcDbCircle::setThickness(double thickness)
 {
-    const Acad::ErrorStatus es = assertWriteEnabled();
-    if (es != Acad::eOk)
-        return es;
-    if (!std::isfinite(thickness))
-        return Acad::eInvalidInput;
-    thickness_ = thickness;
-    return Acad::eOk;
+    return setChecked(thickness_, thickness, std::isfinite(thickness));
 }
 
 namespace {

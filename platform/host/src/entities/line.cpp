@@ -22,13 +22,7 @@ AcGePoint3d AcDbLine::startPoint() const
 
 Acad::ErrorStatus AcDbLine::setStartPoint(const AcGePoint3d& point)
 {
-    const Acad::ErrorStatus es = assertWriteEnabled();
-    if (es != Acad::eOk)
-        return es;
-    if (!finite(point))
-        return Acad::eInvalidInput;
-    start_ = point;
-    return Acad::eOk;
+    return setChecked(start_, point, finite(point));
 }
 
 AcGePoint3d AcDbLine::endPoint() const
@@ -39,13 +33,7 @@ AcGePoint3d AcDbLine::endPoint() const
 
 Acad::ErrorStatus AcDbLine::setEndPoint(const AcGePoint3d& point)
 {
-    const Acad::ErrorStatus es = assertWriteEnabled();
-    if (es != Acad::eOk)
-        return es;
-    if (!finite(point))
-        return Acad::eInvalidInput;
-    end_ = point;
-    return Acad::eOk;
+    return setChecked(end_, point, finite(point));
 }
 
 AcGeVector3d AcDbLine::normal() const
@@ -74,13 +62,7 @@ double AcDbLine::thickness() const
 
 Acad::ErrorStatus AcDbLine::setThickness(double thickness)
 {
-    const Acad::ErrorStatus es = assertWriteEnabled();
-    if (es != Acad::eOk)
-        return es;
-    if (!std::isfinite(thickness))
-        return Acad::eInvalidInput;
-    thickness_ = thickness;
-    return Acad::eOk;
+    return setChecked(thickness_, thickness, std::isfinite(thickness));
 }
 
 Adesk::Boolean AcDbLine::isClosed() const

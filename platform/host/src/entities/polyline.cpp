@@ -196,11 +196,5 @@ double AcDbPolyline::thickness() const
 
 Acad::ErrorStatus AcDbPolyline::setThickness(double thickness)
 {
-    const Acad::ErrorStatus es = assertWriteEnabled();
-    if (es != Acad::eOk)
-        return es;
-    if (!std::isfinite(thickness))
-        return Acad::eInvalidInput;
-    thickness_ = thickness;
-    return Acad::eOk;
+    return setChecked(thickness_, thickness, std::isfinite(thickness));
 }
