@@ -30,6 +30,14 @@ public:
 
 inline bool finite(const AcGePoint3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 inline bool finite(const AcGeVector3d& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+inline bool finite(const AcGeMatrix3d& m)
+{
+    for (const auto& row : m.entry)
+        for (double v : row)
+            if (!std::isfinite(v))
+                return false;
+    return true;
+}
 inline double magnitude(const AcGePoint3d& p) { return std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)}); }
 
 // The entity coordinate system of a normal: its X and Y axes by the

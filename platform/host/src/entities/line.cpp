@@ -236,10 +236,8 @@ Acad::ErrorStatus AcDbLine::transformBy(const AcGeMatrix3d& xform)
     const Acad::ErrorStatus es = assertWriteEnabled();
     if (es != Acad::eOk)
         return es;
-    for (const auto& row : xform.entry)
-        for (double v : row)
-            if (!std::isfinite(v))
-                return Acad::eInvalidInput;
+    if (!finite(xform))
+        return Acad::eInvalidInput;
     start_.transformBy(xform);
     end_.transformBy(xform);
     AcGeVector3d unit;

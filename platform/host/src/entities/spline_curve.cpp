@@ -300,10 +300,8 @@ Acad::ErrorStatus AcDbSpline::transformBy(const AcGeMatrix3d& xform)
     const Acad::ErrorStatus es = assertWriteEnabled();
     if (es != Acad::eOk)
         return es;
-    for (const auto& row : xform.entry)
-        for (double v : row)
-            if (!std::isfinite(v))
-                return Acad::eInvalidInput;
+    if (!hostcurve::finite(xform))
+        return Acad::eInvalidInput;
     Data& d = *data_;
     if (d.null)
         return Acad::eDegenerateGeometry;
