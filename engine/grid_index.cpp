@@ -293,6 +293,61 @@ void CDividedIndex::SearchCellSlowly(std::int64_t c, const AcGePoint2d& q, doubl
     }
 }
 
+bool CDividedIndex::SearchOwnCellAndRingOne(std::int64_t c, const AcGePoint2d& q, double r, HitList& hits) const
+{
+    // Most queries of a break search just these nine cells, and most of
+    // their candidates miss. The three cells of one column have consecutive
+    // numbers, so their points are one stretch of CellPoints: three tight
+    // loops instead of nine cell searches. The few hits are then put in the
+    // walk's order (own cell, ring 1's positions, each cell's points as
+    // stored), so the list is exactly the one that QueryCell and QueryRing
+    // give.
+    const std::int64_t n = Divisions;
+    if (CellPoints.size() != PointOrder.size() || c - n - 1 < 0 || c + n + 1 >= CellCount)
+        return false;
+    // Place in the walk of each cell of the block, by column (ix - 1, ix,
+    // ix + 1) and row (iy - 1, iy, iy + 1).
+    static constexpr std::int64_t kWalkPlace[3][3] = {{1, 7, 2}, {3, 0, 4}, {5, 8, 6}};
+    std::array<std::array<std::int64_t, 4>, 3> bounds;
+    std::size_t candidates = 0;
+    for (std::size_t col = 0; col < 3; ++col) {
+        const std::int64_t first = c + (static_cast<std::int64_t>(col) - 1) * n - 1;
+        for (std::size_t k = 0; k < 4; ++k)
+            bounds[col][k] = CellStart[static_cast<std::size_t>(first) + k];
+        candidates += static_cast<std::size_t>(bounds[col][3] - bounds[col][0]);
+    }
+    hits.resize(candidates);
+    std::int64_t* out = hits.data();
+    const AcGePoint2d* pts = CellPoints.data();
+    std::size_t found = 0;
+    for (std::size_t col = 0; col < 3; ++col) {
+        for (std::int64_t j = bounds[col][0]; j < bounds[col][3]; ++j) {
+            const double dx = pts[j].x - q.x;
+            const double dy = pts[j].y - q.y;
+            out[found] = j;
+            found += WithinRadius(dx * dx + dy * dy, r) ? 1 : 0;
+        }
+    }
+    hits.resize(found);
+    if (found > 1) {
+        // Keyed by place in the walk, then by position in the cell; the
+        // stretches are disjoint, so the keys are distinct.
+        const std::int64_t span = static_cast<std::int64_t>(CellPoints.size());
+        for (std::int64_t& j : hits) {
+            const std::size_t col = j < bounds[1][0] ? 0 : (j < bounds[2][0] ? 1 : 2);
+            const std::size_t row = (j >= bounds[col][1] ? 1 : 0) + (j >= bounds[col][2] ? 1 : 0);
+            j += kWalkPlace[col][row] * span;
+        }
+        std::sort(hits.begin(), hits.end());
+        for (std::int64_t& j : hits)
+            j %= span;
+    }
+    const std::int64_t* order = PointOrder.data();
+    for (std::int64_t& j : hits)
+        j = order[j];
+    return true;
+}
+
 std::int64_t CDividedIndex::QueryCell(std::int64_t c, std::int64_t i, double r, HitList& hits) const
 {
     hits.clear();
@@ -341,9 +396,10 @@ int CDividedIndex::QueryRing(std::int64_t k, std::int64_t c, std::int64_t i, Hit
 std::int64_t CDividedIndex::QueryPoint(std::int64_t i, double r, HitList& hits) const
 {
     try {
-        const std::int64_t c = CellOf(QueryPoints->at(static_cast<std::size_t>(i)));
-        QueryCell(c, i, r, hits);
+        const AcGePoint2d& q = QueryPoints->at(static_cast<std::size_t>(i));
+        const std::int64_t c = CellOf(q);
         if (r >= CellSize) {
+            QueryCell(c, i, r, hits);
             // Rings out to K + 1 hold every point within r; the factor 1.42
             // (about the square root of 2) widens the walk beyond that.
             const double rings = r / CellSize;
@@ -352,7 +408,8 @@ std::int64_t CDividedIndex::QueryPoint(std::int64_t i, double r, HitList& hits) 
             const std::int64_t L = static_cast<std::int64_t>(static_cast<double>(K + 1) * 1.42 + 1.0);
             for (std::int64_t k = 1; k <= L; ++k)
                 QueryRing(k, c, i, hits, r);
-        } else {
+        } else if (!SearchOwnCellAndRingOne(c, q, r, hits)) {
+            QueryCell(c, i, r, hits);
             QueryRing(1, c, i, hits, r);
         }
         if (hits.empty()) {

@@ -80,4 +80,7 @@ private:
     void SearchCells(const std::int64_t* cells, std::size_t count, const AcGePoint2d& q, double r,
                      HitList& hits) const;
     void SearchCellSlowly(std::int64_t c, const AcGePoint2d& q, double r, HitList& hits) const;
+    // The own cell c and ring 1 around it in one sweep, when all nine cell
+    // numbers are cells of a complete index; false (hits untouched) otherwise.
+    bool SearchOwnCellAndRingOne(std::int64_t c, const AcGePoint2d& q, double r, HitList& hits) const;
 };

@@ -217,4 +217,40 @@ TEST_F(GridIndexTest, AgreesWithBruteForceOnRandomPoints)
     EXPECT_TRUE(TestHost::messageBoxTexts().empty());
 }
 
+// With a radius below the cell size a query is its own cell and ring 1; away
+// from the edges of the grid those nine cells are searched in one sweep,
+// which must give the walk's own list: order and repeats. Clustered points
+// fill some cells with many; points on whole numbers sit on cell borders.
+TEST_F(GridIndexTest, TheOwnCellAndRingOneGiveTheWalksExactList)
+{
+    for (const std::uint64_t seed : {7u, 8u, 9u}) {
+        std::mt19937_64 rng(seed);
+        std::uniform_real_distribution<double> coord(0.0, 100.0);
+        std::normal_distribution<double> cluster(0.0, 0.5);
+        Points points(900);
+        for (std::size_t k = 0; k < points.size(); ++k) {
+            if (k % 3 == 0)
+                points[k] = AcGePoint2d(std::round(coord(rng)), std::round(coord(rng)));
+            else if (k % 3 == 1)
+                points[k] = AcGePoint2d(50.0 + cluster(rng), 50.0 + cluster(rng));
+            else
+                points[k] = AcGePoint2d(coord(rng), coord(rng));
+        }
+        CDividedIndex grid(&points);
+        grid.QueryPoints = &points;
+        std::uniform_real_distribution<double> fraction(0.0, 1.0);
+        for (std::size_t q = 0; q < points.size(); ++q) {
+            const double r = grid.CellSize * fraction(rng) * (q % 4 == 0 ? 1.0 : 0.3);
+            const std::int64_t i = static_cast<std::int64_t>(q);
+            HitList expected;
+            grid.QueryCell(grid.CellOf(points[q]), i, r, expected);
+            grid.QueryRing(1, grid.CellOf(points[q]), i, expected, r);
+            HitList hits;
+            grid.QueryPoint(i, r, hits);
+            ASSERT_EQ(hits, expected) << "seed " << seed << " query " << q << " radius " << r;
+        }
+    }
+    EXPECT_TRUE(TestHost::messageBoxTexts().empty());
+}
+
 } // namespace
