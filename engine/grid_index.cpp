@@ -309,42 +309,50 @@ bool CDividedIndex::SearchOwnCellAndRingOne(std::int64_t c, const AcGePoint2d& q
     // ix + 1) and row (iy - 1, iy, iy + 1).
     static constexpr std::int64_t kWalkPlace[3][3] = {{1, 7, 2}, {3, 0, 4}, {5, 8, 6}};
     std::array<std::array<std::int64_t, 4>, 3> bounds;
-    std::size_t candidates = 0;
+    std::int64_t candidates = 0;
     for (std::size_t col = 0; col < 3; ++col) {
         const std::int64_t first = c + (static_cast<std::int64_t>(col) - 1) * n - 1;
         for (std::size_t k = 0; k < 4; ++k)
             bounds[col][k] = CellStart[static_cast<std::size_t>(first) + k];
-        candidates += static_cast<std::size_t>(bounds[col][3] - bounds[col][0]);
+        candidates += bounds[col][3] - bounds[col][0];
     }
-    hits.resize(candidates);
-    std::int64_t* out = hits.data();
+    // The hits are gathered on the stack; a block crowded beyond it (points
+    // piled up in a few cells) takes the walk instead.
+    std::array<std::int64_t, 64> found;
+    if (candidates > static_cast<std::int64_t>(found.size()))
+        return false;
     const AcGePoint2d* pts = CellPoints.data();
-    std::size_t found = 0;
+    std::size_t count = 0;
     for (std::size_t col = 0; col < 3; ++col) {
         for (std::int64_t j = bounds[col][0]; j < bounds[col][3]; ++j) {
             const double dx = pts[j].x - q.x;
             const double dy = pts[j].y - q.y;
-            out[found] = j;
-            found += WithinRadius(dx * dx + dy * dy, r) ? 1 : 0;
+            found[count] = j;
+            count += WithinRadius(dx * dx + dy * dy, r) ? 1 : 0;
         }
     }
-    hits.resize(found);
-    if (found > 1) {
+    if (count > 1) {
         // Keyed by place in the walk, then by position in the cell; the
-        // stretches are disjoint, so the keys are distinct.
+        // stretches are disjoint, so the keys are distinct. Few hits: an
+        // insertion sort.
         const std::int64_t span = static_cast<std::int64_t>(CellPoints.size());
-        for (std::int64_t& j : hits) {
+        for (std::size_t k = 0; k < count; ++k) {
+            const std::int64_t j = found[k];
             const std::size_t col = j < bounds[1][0] ? 0 : (j < bounds[2][0] ? 1 : 2);
             const std::size_t row = (j >= bounds[col][1] ? 1 : 0) + (j >= bounds[col][2] ? 1 : 0);
-            j += kWalkPlace[col][row] * span;
+            const std::int64_t key = j + kWalkPlace[col][row] * span;
+            std::size_t m = k;
+            for (; m > 0 && found[m - 1] > key; --m)
+                found[m] = found[m - 1];
+            found[m] = key;
         }
-        std::sort(hits.begin(), hits.end());
-        for (std::int64_t& j : hits)
-            j %= span;
+        for (std::size_t k = 0; k < count; ++k)
+            found[k] %= span;
     }
     const std::int64_t* order = PointOrder.data();
-    for (std::int64_t& j : hits)
-        j = order[j];
+    hits.clear();
+    for (std::size_t k = 0; k < count; ++k)
+        hits.push_back(order[found[k]]);
     return true;
 }
 
