@@ -62,6 +62,29 @@ TEST_F(ObjectIdTest, EqualityIsIdentityOfTheObject)
     EXPECT_FALSE(c5ObjIdIsEqualTo(id, AcDbObjectId()));
 }
 
+// A handle named ahead of the ones handed out, and one named below it
+// afterwards: each finds its own stub, and new objects go on above both.
+TEST_F(ObjectIdTest, HandlesNamedOutOfOrderEachFindTheirOwnObject)
+{
+    const AcDbObjectId first = addText();
+    AcDbObjectId high;
+    AcDbObjectId low;
+    ASSERT_EQ(db->getAcDbObjectId(high, true, AcDbHandle(0x4000)), Acad::eOk);
+    ASSERT_EQ(db->getAcDbObjectId(low, true, AcDbHandle(0x3000)), Acad::eOk);
+    const AcDbObjectId next = addText();
+    EXPECT_EQ(next.handle().value(), 0x4001u);
+    for (const AcDbObjectId& id : {first, high, low, next}) {
+        AcDbObjectId found;
+        ASSERT_EQ(db->getAcDbObjectId(found, false, id.handle()), Acad::eOk);
+        EXPECT_TRUE(c5ObjIdIsEqualTo(found, id)) << id.handle().value();
+    }
+    AcDbObjectId again;
+    ASSERT_EQ(db->getAcDbObjectId(again, true, AcDbHandle(0x3000)), Acad::eOk);
+    EXPECT_TRUE(c5ObjIdIsEqualTo(again, low)) << "named twice, one stub";
+    AcDbObjectId missing;
+    EXPECT_EQ(db->getAcDbObjectId(missing, false, AcDbHandle(0x3001)), Acad::eUnknownHandle);
+}
+
 TEST_F(ObjectIdTest, ValidWhileItsDrawingLives)
 {
     EXPECT_FALSE(AcDbObjectId().isValid());

@@ -62,15 +62,24 @@ AcDbDatabase::Impl::~Impl()
     // Ids of this database stop being valid before anything is freed.
     for (const auto& block : stubBlocks)
         hostdb::unregisterStubBlock(block.get());
-    for (auto& entry : byHandle) {
-        AcDbObject* obj = entry.second->object;
+    for (AcDbStub* stub : byHandle) {
+        AcDbObject* obj = stub->object;
         if (obj == nullptr)
             continue;
         AcDbObjectAccess::detach(*obj);
-        entry.second->object = nullptr;
+        stub->object = nullptr;
         delete obj;
     }
 }
+
+namespace {
+// The first of the stubs (in handle order) whose handle is not below `handle`.
+std::vector<AcDbStub*>::const_iterator firstNotBelow(const std::vector<AcDbStub*>& stubs, Adesk::UInt64 handle)
+{
+    return std::lower_bound(stubs.begin(), stubs.end(), handle,
+                            [](const AcDbStub* s, Adesk::UInt64 h) { return s->handle.value() < h; });
+}
+} // namespace
 
 AcDbStub* AcDbDatabase::Impl::newStubLocked(Adesk::UInt64 handle)
 {
@@ -83,11 +92,19 @@ AcDbStub* AcDbDatabase::Impl::newStubLocked(Adesk::UInt64 handle)
     stub->database = self;
     stub->serial = serial;
     stub->handle = AcDbHandle(handle);
-    // Handles mostly come in ascending order: the hint makes that insert cheap.
-    byHandle.insert_or_assign(byHandle.end(), handle, stub);
+    if (byHandle.empty() || byHandle.back()->handle.value() < handle)
+        byHandle.push_back(stub);
+    else
+        byHandle.insert(firstNotBelow(byHandle, handle), stub);
     if (handle >= nextHandle)
         nextHandle = handle + 1;
     return stub;
+}
+
+AcDbStub* AcDbDatabase::Impl::findStubLocked(Adesk::UInt64 handle) const
+{
+    const auto it = firstNotBelow(byHandle, handle);
+    return it != byHandle.end() && (*it)->handle.value() == handle ? *it : nullptr;
 }
 
 AcDbObjectId AcDbDatabase::Impl::addObject(AcDbObject* obj, AcDbObjectId owner, bool openForWrite)
@@ -208,9 +225,8 @@ Acad::ErrorStatus AcDbDatabase::getAcDbObjectId(AcDbObjectId& id, bool createIfN
     if (handle.isNull())
         return Acad::eInvalidInput;
     std::lock_guard<std::mutex> guard(impl_->mutex);
-    auto it = impl_->byHandle.find(handle.value());
-    if (it != impl_->byHandle.end()) {
-        id = AcDbObjectId(it->second);
+    if (AcDbStub* stub = impl_->findStubLocked(handle.value())) {
+        id = AcDbObjectId(stub);
         return Acad::eOk;
     }
     if (!createIfNotFound)

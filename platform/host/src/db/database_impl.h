@@ -99,6 +99,8 @@ struct AcDbDatabase::Impl {
     bool docLockHeldByThisThread() const;
 
     AcDbStub* newStubLocked(Adesk::UInt64 handle);
+    // The stub of a handle, or null.
+    AcDbStub* findStubLocked(Adesk::UInt64 handle) const;
 
     AcDbDatabase* self;
     Adesk::UInt64 serial;
@@ -107,7 +109,10 @@ struct AcDbDatabase::Impl {
     static constexpr std::size_t kStubBlock = 256;
     std::vector<std::unique_ptr<AcDbStub[]>> stubBlocks;
     std::size_t usedInLastBlock = kStubBlock;
-    std::map<Adesk::UInt64, AcDbStub*> byHandle;
+    // Every stub in ascending handle order. New handles come in ascending
+    // order but for the ones named from outside (getAcDbObjectId), so a new
+    // stub nearly always goes to the end.
+    std::vector<AcDbStub*> byHandle;
     Adesk::UInt64 nextHandle = 1;
     int openObjects = 0;
 
