@@ -3,9 +3,34 @@
 #include "engine/intersect_split.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "engine/result_codes.h"
 #include "shell/notice.h"
+
+namespace {
+
+// A stable sort. The lists of one curve are short, and for those an
+// insertion sort spares std::stable_sort's buffer; both keep equal elements
+// in their order, so the result is the same.
+template <typename T, typename Less>
+void StableSort(std::vector<T>& items, Less less)
+{
+    constexpr std::size_t kShort = 32;
+    if (items.size() > kShort) {
+        std::stable_sort(items.begin(), items.end(), less);
+        return;
+    }
+    for (std::size_t k = 1; k < items.size(); ++k) {
+        const T item = items[k];
+        std::size_t m = k;
+        for (; m > 0 && less(item, items[m - 1]); --m)
+            items[m] = items[m - 1];
+        items[m] = item;
+    }
+}
+
+} // namespace
 
 int IntersectCopies(const CopyRef& first, const CopyRef& second, std::unique_ptr<PointList>& points)
 {
@@ -28,7 +53,7 @@ int IntersectCopies(const CopyRef& first, const CopyRef& second, std::unique_ptr
 void SortPointsXY(PointList& points)
 {
     // Stable: points with equal x and y keep the order in which they were found.
-    std::stable_sort(points.begin(), points.end(), PointXYLess());
+    StableSort(points, PointXYLess());
 }
 
 void UniquePointsWithinTol(PointList& points)
@@ -71,7 +96,7 @@ int PointsToParams(const AcDbCurve* curve, const PointList& points, std::vector<
         if (curve->getParamAtPoint(p, param) == Acad::eOk)
             params.push_back(param);
     }
-    std::stable_sort(params.begin(), params.end());
+    StableSort(params, std::less<double>());
     return ResultOk;
 }
 

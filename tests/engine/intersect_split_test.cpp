@@ -2,6 +2,8 @@
 // split rules by exact class.
 #include "engine/intersect_split.h"
 
+#include <algorithm>
+#include <random>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
@@ -28,6 +30,23 @@ TEST(PointOrder, SortsByXThenYExactlyAndKeepsTiesInPlace)
     SortPointsXY(points);
     const PointList expected{P(-1, 9, 0), P(1, 3, 0), P(1, 5, 1), P(1, 5, 2), P(1, 5, 3), P(2, 0, 0)};
     EXPECT_EQ(points, expected);
+}
+
+// Short and long lists, with many ties in x and y told apart by z: the order
+// of a stable sort by (x, y), whatever the list's length.
+TEST(PointOrder, ShortAndLongListsKeepTheirTiesInArrivalOrder)
+{
+    std::mt19937_64 rng(5);
+    std::uniform_int_distribution<int> coord(0, 3);
+    for (const std::size_t size : {std::size_t{2}, std::size_t{9}, std::size_t{31}, std::size_t{33}, std::size_t{200}}) {
+        PointList points;
+        for (std::size_t k = 0; k < size; ++k)
+            points.emplace_back(coord(rng), coord(rng), static_cast<double>(k));
+        PointList expected = points;
+        std::stable_sort(expected.begin(), expected.end(), PointXYLess());
+        SortPointsXY(points);
+        EXPECT_EQ(points, expected) << size << " points";
+    }
 }
 
 TEST(PointOrder, UniqueComparesWithTheLastKeptPointOnly)
