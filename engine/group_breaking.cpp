@@ -101,10 +101,17 @@ IdOrder OrderById(const SampledCurveList& records)
     return order;
 }
 
+// The records of every record's neighbours, in the order of its Neighbours:
+// one flat list, record r's stretch from start[r] to start[r + 1].
+struct NeighbourRecords {
+    std::vector<std::uint32_t> records;
+    std::vector<std::size_t> start{0};
+};
+
 // Phase 1: for every record, the other curves whose samples lie within its
 // radius of its own samples, each once and in ascending id order. Fills each
 // record's Neighbours and, in parallel, the positions of their records.
-void FindNeighbours(SampledCurveList& records, std::vector<std::vector<std::uint32_t>>& neighbourRecords)
+void FindNeighbours(SampledCurveList& records, NeighbourRecords& neighbourRecords)
 {
     std::vector<AcGePoint2d> points;
     std::vector<CopyRef> owners;
@@ -150,22 +157,20 @@ void FindNeighbours(SampledCurveList& records, std::vector<std::vector<std::uint
         found.erase(std::unique(found.begin(), found.end()), found.end());
         record.Neighbours.clear();
         record.Neighbours.reserve(found.size());
-        std::vector<std::uint32_t>& neighbours = neighbourRecords[r];
-        neighbours.clear();
-        neighbours.reserve(found.size());
         for (const std::uint32_t rank : found) {
             const std::uint32_t n = order.byId[rank];
             record.Neighbours.push_back(records[n].Curve);
-            neighbours.push_back(n);
+            neighbourRecords.records.push_back(n);
         }
+        neighbourRecords.start.push_back(neighbourRecords.records.size());
         BreakCheckpoint();
     }
 }
 
 // Phase 2: every curve with each of its neighbours; both curves of a pair
 // receive the points. A pair found from both sides is intersected twice.
-void CollectIntersections(const SampledCurveList& records,
-                          const std::vector<std::vector<std::uint32_t>>& neighbourRecords, IntersectionMap& found)
+void CollectIntersections(const SampledCurveList& records, const NeighbourRecords& neighbourRecords,
+                          IntersectionMap& found)
 {
     // Two lines meet at one point at most, which both of them receive: room
     // for that spares the buffer's regrowth in most drawings.
@@ -181,7 +186,7 @@ void CollectIntersections(const SampledCurveList& records,
             if (!points)
                 continue;
             found.Append(r, *points);
-            found.Append(neighbourRecords[r][k], *points);
+            found.Append(neighbourRecords.records[neighbourRecords.start[r] + k], *points);
         }
         BreakCheckpoint();
     }
@@ -217,7 +222,7 @@ int CDivData::BreakGroup(const GroupList& group, OutputList& output, EraseQueue&
 
     SampledCurveList records;
     BuildSampledCurves(group, records);
-    std::vector<std::vector<std::uint32_t>> neighbourRecords(records.size());
+    NeighbourRecords neighbourRecords;
     FindNeighbours(records, neighbourRecords);
     IntersectionMap found(records);
     CollectIntersections(records, neighbourRecords, found);
