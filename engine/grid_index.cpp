@@ -323,14 +323,32 @@ bool CDividedIndex::SearchOwnCellAndRingOne(std::int64_t c, const AcGePoint2d& q
         return false;
     const AcGePoint2d* pts = CellPoints.data();
     std::size_t count = 0;
-    for (std::size_t col = 0; col < 3; ++col) {
-        for (std::int64_t j = bounds[col][0]; j < bounds[col][3]; ++j) {
-            const double dx = pts[j].x - q.x;
-            const double dy = pts[j].y - q.y;
-            found[count] = j;
-            count += WithinRadius(dx * dx + dy * dy, r) ? 1 : 0;
+    auto sweep = [&](auto within) {
+        count = 0;
+        for (std::size_t col = 0; col < 3; ++col) {
+            for (std::int64_t j = bounds[col][0]; j < bounds[col][3]; ++j) {
+                const double dx = pts[j].x - q.x;
+                const double dy = pts[j].y - q.y;
+                found[count] = j;
+                count += within(dx * dx + dy * dy) ? 1 : 0;
+            }
         }
+    };
+    // Squares below `inside` are hits and squares above `outside` misses, as
+    // WithinRadius decides them, without a branch per candidate. Should one
+    // fall between the two (or the radius not be positive), the block is
+    // swept again with WithinRadius itself.
+    bool unsure = !(r > 0.0);
+    if (!unsure) {
+        const double inside = r * r * (1.0 - 1e-12);
+        const double outside = r * r * (1.0 + 1e-12);
+        sweep([&](double d2) {
+            unsure |= (d2 >= inside) & (d2 <= outside);
+            return d2 < inside;
+        });
     }
+    if (unsure)
+        sweep([r](double d2) { return WithinRadius(d2, r); });
     if (count > 1) {
         // Keyed by place in the walk, then by position in the cell; the
         // stretches are disjoint, so the keys are distinct. Few hits: an

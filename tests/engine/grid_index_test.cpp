@@ -220,7 +220,8 @@ TEST_F(GridIndexTest, AgreesWithBruteForceOnRandomPoints)
 // With a radius below the cell size a query is its own cell and ring 1; away
 // from the edges of the grid those nine cells are searched in one sweep,
 // which must give the walk's own list: order and repeats. Clustered points
-// fill some cells with many; points on whole numbers sit on cell borders.
+// fill some cells with many; points on whole numbers sit on cell borders;
+// some radii reach a point exactly.
 TEST_F(GridIndexTest, TheOwnCellAndRingOneGiveTheWalksExactList)
 {
     for (const std::uint64_t seed : {7u, 8u, 9u}) {
@@ -240,7 +241,11 @@ TEST_F(GridIndexTest, TheOwnCellAndRingOneGiveTheWalksExactList)
         grid.QueryPoints = &points;
         std::uniform_real_distribution<double> fraction(0.0, 1.0);
         for (std::size_t q = 0; q < points.size(); ++q) {
-            const double r = grid.CellSize * fraction(rng) * (q % 4 == 0 ? 1.0 : 0.3);
+            double r = grid.CellSize * fraction(rng) * (q % 4 == 0 ? 1.0 : 0.3);
+            // A radius that reaches another point exactly.
+            const double exact = points[q].distanceTo(points[(q + 1) % points.size()]);
+            if (q % 4 == 1 && exact < grid.CellSize)
+                r = exact;
             const std::int64_t i = static_cast<std::int64_t>(q);
             HitList expected;
             grid.QueryCell(grid.CellOf(points[q]), i, r, expected);
