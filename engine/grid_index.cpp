@@ -309,13 +309,37 @@ bool CDividedIndex::SearchOwnCellAndRingOne(std::int64_t c, const AcGePoint2d& q
     // ix + 1) and row (iy - 1, iy, iy + 1).
     static constexpr std::int64_t kWalkPlace[3][3] = {{1, 7, 2}, {3, 0, 4}, {5, 8, 6}};
     std::array<std::array<std::int64_t, 4>, 3> bounds;
-    std::int64_t candidates = 0;
     for (std::size_t col = 0; col < 3; ++col) {
         const std::int64_t first = c + (static_cast<std::int64_t>(col) - 1) * n - 1;
         for (std::size_t k = 0; k < 4; ++k)
             bounds[col][k] = CellStart[static_cast<std::size_t>(first) + k];
-        candidates += bounds[col][3] - bounds[col][0];
     }
+    // The rows and columns of the block that can hold a point within r of
+    // q: the own ones, and a neighbouring one unless its near border lies
+    // farther than r from q, by a margin far above the rounding of the
+    // borders, of the cell numbers and of the distances. Only away from the
+    // grid's edges, where the block's positions are the cells around q's.
+    std::size_t rowLo = 0;
+    std::size_t rowHi = 2;
+    std::size_t colLo = 0;
+    std::size_t colHi = 2;
+    const std::int64_t ix = c / n;
+    const std::int64_t iy = c % n;
+    if (ix >= 1 && ix <= n - 2 && iy >= 1 && iy <= n - 2) {
+        const auto farther = [r](double coordinate, double border) {
+            return std::fabs(coordinate - border) > r + 1e-9 * (std::fabs(coordinate) + std::fabs(border) + r);
+        };
+        const double nd = static_cast<double>(n);
+        const double width = static_cast<double>(DividedIndexX);
+        const double height = static_cast<double>(DividedIndexY);
+        colLo = farther(q.x, static_cast<double>(ix - 1) * width / nd) ? 1 : 0;
+        colHi = farther(q.x, static_cast<double>(ix) * width / nd) ? 1 : 2;
+        rowLo = farther(q.y, static_cast<double>(iy - 1) * height / nd) ? 1 : 0;
+        rowHi = farther(q.y, static_cast<double>(iy) * height / nd) ? 1 : 2;
+    }
+    std::int64_t candidates = 0;
+    for (std::size_t col = colLo; col <= colHi; ++col)
+        candidates += bounds[col][rowHi + 1] - bounds[col][rowLo];
     // The hits are gathered on the stack; a block crowded beyond it (points
     // piled up in a few cells) takes the walk instead.
     std::array<std::int64_t, 64> found;
@@ -325,8 +349,8 @@ bool CDividedIndex::SearchOwnCellAndRingOne(std::int64_t c, const AcGePoint2d& q
     std::size_t count = 0;
     auto sweep = [&](auto within) {
         count = 0;
-        for (std::size_t col = 0; col < 3; ++col) {
-            for (std::int64_t j = bounds[col][0]; j < bounds[col][3]; ++j) {
+        for (std::size_t col = colLo; col <= colHi; ++col) {
+            for (std::int64_t j = bounds[col][rowLo]; j < bounds[col][rowHi + 1]; ++j) {
                 const double dx = pts[j].x - q.x;
                 const double dy = pts[j].y - q.y;
                 found[count] = j;

@@ -3,6 +3,7 @@
 // random points.
 #include "engine/grid_index.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -255,6 +256,56 @@ TEST_F(GridIndexTest, TheOwnCellAndRingOneGiveTheWalksExactList)
             ASSERT_EQ(hits, expected) << "seed " << seed << " query " << q << " radius " << r;
         }
     }
+    EXPECT_TRUE(TestHost::messageBoxTexts().empty());
+}
+
+// Pairs of points on either side of a border between columns or rows, each
+// queried with the radius that reaches its partner exactly: the sweep that
+// leaves out the cells beyond reach must still find the partner across the
+// border, as the walk does.
+TEST_F(GridIndexTest, APartnerJustAcrossACellBorderIsFoundAtExactlyItsDistance)
+{
+    // 900 points with the corners (0, 0) and (100, 100): 30 columns and rows
+    // whose borders lie at k * 100 / 30.
+    std::mt19937_64 rng(11);
+    std::uniform_real_distribution<double> coord(1.0, 99.0);
+    std::uniform_real_distribution<double> offset(0.0, 1.5);
+    Points points{AcGePoint2d(0.0, 0.0), AcGePoint2d(100.0, 100.0)};
+    std::vector<std::size_t> partner{0, 1};
+    while (points.size() + 2 <= 900) {
+        const double border = static_cast<double>(1 + points.size() % 28) * 100.0 / 30.0;
+        const double along = coord(rng);
+        const double before = border - offset(rng);
+        const double after = border + (points.size() % 3 == 0 ? 0.0 : offset(rng));
+        const bool rows = points.size() % 4 < 2;
+        points.push_back(rows ? AcGePoint2d(along, before) : AcGePoint2d(before, along));
+        points.push_back(rows ? AcGePoint2d(along + offset(rng) * 0.1, after) : AcGePoint2d(after, along));
+        partner.push_back(points.size() - 1);
+        partner.push_back(points.size() - 2);
+    }
+    while (points.size() < 900) {
+        points.emplace_back(coord(rng), coord(rng));
+        partner.push_back(points.size() - 1);
+    }
+    const Points original = points;
+    CDividedIndex grid(&points);
+    ASSERT_EQ(grid.Divisions, 30);
+    grid.QueryPoints = &points;
+    std::size_t reached = 0;
+    for (std::size_t q = 2; q < points.size(); ++q) {
+        const double r = original[q].distanceTo(original[partner[q]]);
+        if (!(r < grid.CellSize))
+            continue;
+        const std::int64_t i = static_cast<std::int64_t>(q);
+        HitList expected;
+        grid.QueryCell(grid.CellOf(points[q]), i, r, expected);
+        grid.QueryRing(1, grid.CellOf(points[q]), i, expected, r);
+        HitList hits;
+        grid.QueryPoint(i, r, hits);
+        ASSERT_EQ(hits, expected) << "query " << q << " radius " << r;
+        reached += std::count(hits.begin(), hits.end(), static_cast<std::int64_t>(partner[q])) > 0 ? 1 : 0;
+    }
+    EXPECT_GT(reached, 700u) << "most pairs lie within a cell's size of each other and find each other";
     EXPECT_TRUE(TestHost::messageBoxTexts().empty());
 }
 
