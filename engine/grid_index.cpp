@@ -129,19 +129,26 @@ CDividedIndex::CDividedIndex(std::vector<AcGePoint2d>* points) : Points(points)
     }
 }
 
-std::int64_t CDividedIndex::CellOf(const AcGePoint2d& point) const
+bool CDividedIndex::ColumnAndRow(const AcGePoint2d& point, std::int64_t& ix, std::int64_t& iy) const
 {
     const std::int64_t n = Divisions;
     const double n_d = static_cast<double>(n);
     const double qx = Ceil(n_d * point.x / static_cast<double>(DividedIndexX));
     const double qy = Ceil(n_d * point.y / static_cast<double>(DividedIndexY));
     if (!std::isfinite(qx) || !std::isfinite(qy))
-        return -1;
+        return false;
     // Held at n - 1 from above only: a point left of or below the area gets a
     // negative column or row, as the ring walk expects.
-    const std::int64_t ix = std::min(ToColumn(qx), n - 1);
-    const std::int64_t iy = std::min(ToColumn(qy), n - 1);
-    return n * ix + iy;
+    ix = std::min(ToColumn(qx), n - 1);
+    iy = std::min(ToColumn(qy), n - 1);
+    return true;
+}
+
+std::int64_t CDividedIndex::CellOf(const AcGePoint2d& point) const
+{
+    std::int64_t ix = 0;
+    std::int64_t iy = 0;
+    return ColumnAndRow(point, ix, iy) ? Divisions * ix + iy : -1;
 }
 
 int CDividedIndex::SortIntoCells()
@@ -157,6 +164,12 @@ int CDividedIndex::SortIntoCells()
         CellCount = n * n;
         CellSize = static_cast<double>(std::min(DividedIndexX, DividedIndexY)) / static_cast<double>(n);
 
+        ColumnBorders.resize(static_cast<std::size_t>(n) + 1);
+        RowBorders.resize(static_cast<std::size_t>(n) + 1);
+        for (std::size_t k = 0; k < ColumnBorders.size(); ++k) {
+            ColumnBorders[k] = static_cast<double>(k) * static_cast<double>(DividedIndexX) / static_cast<double>(n);
+            RowBorders[k] = static_cast<double>(k) * static_cast<double>(DividedIndexY) / static_cast<double>(n);
+        }
         CellStart.assign(static_cast<std::size_t>(CellCount) + 1, 0);
         std::vector<std::int64_t> count(static_cast<std::size_t>(CellCount), 0);
         const std::vector<AcGePoint2d>& pts = *Points;
@@ -293,7 +306,8 @@ void CDividedIndex::SearchCellSlowly(std::int64_t c, const AcGePoint2d& q, doubl
     }
 }
 
-bool CDividedIndex::SearchOwnCellAndRingOne(std::int64_t c, const AcGePoint2d& q, double r, HitList& hits) const
+bool CDividedIndex::SearchOwnCellAndRingOne(std::int64_t c, std::int64_t ix, std::int64_t iy, const AcGePoint2d& q,
+                                            double r, HitList& hits) const
 {
     // Most queries of a break search just these nine cells, and most of
     // their candidates miss. The three cells of one column have consecutive
@@ -303,7 +317,7 @@ bool CDividedIndex::SearchOwnCellAndRingOne(std::int64_t c, const AcGePoint2d& q
     // stored), so the list is exactly the one that QueryCell and QueryRing
     // give.
     const std::int64_t n = Divisions;
-    if (CellPoints.size() != PointOrder.size() || c - n - 1 < 0 || c + n + 1 >= CellCount)
+    if (!(r > 0.0) || CellPoints.size() != PointOrder.size() || c - n - 1 < 0 || c + n + 1 >= CellCount)
         return false;
     // Place in the walk of each cell of the block, by column (ix - 1, ix,
     // ix + 1) and row (iy - 1, iy, iy + 1).
@@ -323,19 +337,16 @@ bool CDividedIndex::SearchOwnCellAndRingOne(std::int64_t c, const AcGePoint2d& q
     std::size_t rowHi = 2;
     std::size_t colLo = 0;
     std::size_t colHi = 2;
-    const std::int64_t ix = c / n;
-    const std::int64_t iy = c % n;
     if (ix >= 1 && ix <= n - 2 && iy >= 1 && iy <= n - 2) {
         const auto farther = [r](double coordinate, double border) {
             return std::fabs(coordinate - border) > r + 1e-9 * (std::fabs(coordinate) + std::fabs(border) + r);
         };
-        const double nd = static_cast<double>(n);
-        const double width = static_cast<double>(DividedIndexX);
-        const double height = static_cast<double>(DividedIndexY);
-        colLo = farther(q.x, static_cast<double>(ix - 1) * width / nd) ? 1 : 0;
-        colHi = farther(q.x, static_cast<double>(ix) * width / nd) ? 1 : 2;
-        rowLo = farther(q.y, static_cast<double>(iy - 1) * height / nd) ? 1 : 0;
-        rowHi = farther(q.y, static_cast<double>(iy) * height / nd) ? 1 : 2;
+        const std::size_t x = static_cast<std::size_t>(ix);
+        const std::size_t y = static_cast<std::size_t>(iy);
+        colLo = farther(q.x, ColumnBorders[x - 1]) ? 1 : 0;
+        colHi = farther(q.x, ColumnBorders[x]) ? 1 : 2;
+        rowLo = farther(q.y, RowBorders[y - 1]) ? 1 : 0;
+        rowHi = farther(q.y, RowBorders[y]) ? 1 : 2;
     }
     std::int64_t candidates = 0;
     for (std::size_t col = colLo; col <= colHi; ++col)
@@ -345,34 +356,38 @@ bool CDividedIndex::SearchOwnCellAndRingOne(std::int64_t c, const AcGePoint2d& q
     std::array<std::int64_t, 64> found;
     if (candidates > static_cast<std::int64_t>(found.size()))
         return false;
+    // Squares up to `outside` are gathered: every hit is among them, as
+    // WithinRadius decides (it refuses every square above). Squares from
+    // `inside` on are near enough to r to need its own test; below they are
+    // hits. No branch per candidate.
+    const double inside = r * r * (1.0 - 1e-12);
+    const double outside = r * r * (1.0 + 1e-12);
     const AcGePoint2d* pts = CellPoints.data();
     std::size_t count = 0;
-    auto sweep = [&](auto within) {
-        count = 0;
-        for (std::size_t col = colLo; col <= colHi; ++col) {
-            for (std::int64_t j = bounds[col][rowLo]; j < bounds[col][rowHi + 1]; ++j) {
-                const double dx = pts[j].x - q.x;
-                const double dy = pts[j].y - q.y;
-                found[count] = j;
-                count += within(dx * dx + dy * dy) ? 1 : 0;
-            }
+    std::size_t near = 0;
+    for (std::size_t col = colLo; col <= colHi; ++col) {
+        const std::int64_t end = bounds[col][rowHi + 1];
+        for (std::int64_t j = bounds[col][rowLo]; j < end; ++j) {
+            const double dx = pts[j].x - q.x;
+            const double dy = pts[j].y - q.y;
+            const double d2 = dx * dx + dy * dy;
+            const bool gathered = d2 <= outside;
+            found[count] = j;
+            count += gathered ? 1 : 0;
+            near += gathered & (d2 >= inside) ? 1 : 0;
         }
-    };
-    // Squares below `inside` are hits and squares above `outside` misses, as
-    // WithinRadius decides them, without a branch per candidate. Should one
-    // fall between the two (or the radius not be positive), the block is
-    // swept again with WithinRadius itself.
-    bool unsure = !(r > 0.0);
-    if (!unsure) {
-        const double inside = r * r * (1.0 - 1e-12);
-        const double outside = r * r * (1.0 + 1e-12);
-        sweep([&](double d2) {
-            unsure |= (d2 >= inside) & (d2 <= outside);
-            return d2 < inside;
-        });
     }
-    if (unsure)
-        sweep([r](double d2) { return WithinRadius(d2, r); });
+    if (near > 0) {
+        std::size_t kept = 0;
+        for (std::size_t k = 0; k < count; ++k) {
+            const AcGePoint2d& p = pts[found[k]];
+            const double dx = p.x - q.x;
+            const double dy = p.y - q.y;
+            found[kept] = found[k];
+            kept += WithinRadius(dx * dx + dy * dy, r) ? 1 : 0;
+        }
+        count = kept;
+    }
     if (count > 1) {
         // Keyed by place in the walk, then by position in the cell; the
         // stretches are disjoint, so the keys are distinct. Few hits: an
@@ -447,7 +462,10 @@ std::int64_t CDividedIndex::QueryPoint(std::int64_t i, double r, HitList& hits) 
 {
     try {
         const AcGePoint2d& q = QueryPoints->at(static_cast<std::size_t>(i));
-        const std::int64_t c = CellOf(q);
+        std::int64_t ix = 0;
+        std::int64_t iy = 0;
+        const bool finite = ColumnAndRow(q, ix, iy);
+        const std::int64_t c = finite ? Divisions * ix + iy : -1;
         if (r >= CellSize) {
             QueryCell(c, i, r, hits);
             // Rings out to K + 1 hold every point within r; the factor 1.42
@@ -458,7 +476,7 @@ std::int64_t CDividedIndex::QueryPoint(std::int64_t i, double r, HitList& hits) 
             const std::int64_t L = static_cast<std::int64_t>(static_cast<double>(K + 1) * 1.42 + 1.0);
             for (std::int64_t k = 1; k <= L; ++k)
                 QueryRing(k, c, i, hits, r);
-        } else if (!SearchOwnCellAndRingOne(c, q, r, hits)) {
+        } else if (!finite || !SearchOwnCellAndRingOne(c, ix, iy, q, r, hits)) {
             QueryCell(c, i, r, hits);
             QueryRing(1, c, i, hits, r);
         }

@@ -65,6 +65,10 @@ public:
     std::vector<std::int64_t> PointOrder;
     // Points[PointOrder[j]] for every j: the indexed points in cell order.
     std::vector<AcGePoint2d> CellPoints;
+    // k * DividedIndexX / Divisions and k * DividedIndexY / Divisions for k
+    // from 0 to Divisions: the borders between columns and between rows.
+    std::vector<double> ColumnBorders;
+    std::vector<double> RowBorders;
     std::int64_t DividedIndexX = 0;
     std::int64_t DividedIndexY = 0;
     AcGePoint2d Origin;
@@ -80,7 +84,11 @@ private:
     void SearchCells(const std::int64_t* cells, std::size_t count, const AcGePoint2d& q, double r,
                      HitList& hits) const;
     void SearchCellSlowly(std::int64_t c, const AcGePoint2d& q, double r, HitList& hits) const;
-    // The own cell c and ring 1 around it in one sweep, when all nine cell
-    // numbers are cells of a complete index; false (hits untouched) otherwise.
-    bool SearchOwnCellAndRingOne(std::int64_t c, const AcGePoint2d& q, double r, HitList& hits) const;
+    // The own cell c (column ix, row iy) and ring 1 around it in one sweep,
+    // when the radius is positive and all nine cell numbers are cells of a
+    // complete index; false (hits untouched) otherwise.
+    bool SearchOwnCellAndRingOne(std::int64_t c, std::int64_t ix, std::int64_t iy, const AcGePoint2d& q, double r,
+                                 HitList& hits) const;
+    // The column and row of CellOf; false for a point that is not finite.
+    bool ColumnAndRow(const AcGePoint2d& point, std::int64_t& ix, std::int64_t& iy) const;
 };
