@@ -198,7 +198,7 @@ int MakeMemoryCopy(AcDbObjectId id, AcDbEntity*& copy)
     if (lock.lockStatus() != Acad::eOk)
         return ResultOk;
     // Made after the lock is taken and gone before it is released.
-    auto properties = std::make_unique<CEntityProperties>(id);
+    const CEntityProperties properties(id);
     AcDbObject* obj = nullptr;
     if (acdbOpenAcDbObject(obj, id, AcDb::kForRead, false) != Acad::eOk) {
         ShowNotice(L"PointerObject error #1133");
@@ -207,7 +207,7 @@ int MakeMemoryCopy(AcDbObjectId id, AcDbEntity*& copy)
     if (obj->isKindOf(AcDbEntity::desc())) {
         AcDbEntity* made = CopyEntity(static_cast<const AcDbEntity*>(obj));
         if (made) {
-            properties->ApplyTo(made);
+            properties.ApplyTo(made);
             copy = made;
         }
     }

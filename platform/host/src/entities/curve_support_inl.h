@@ -24,19 +24,20 @@ std::vector<double> cutParams(const AcGeDoubleArray& params, double start, doubl
         ps.push_back(p);
     }
     std::sort(ps.begin(), ps.end());
-    std::vector<double> out;
-    out.reserve(ps.size());
-    for (double p : ps) {
-        if (!out.empty() && (p == out.back() || pointAt(p).isEqualTo(pointAt(out.back()), tolOf(tol))))
+    // Thinned in place: each cut is compared with the last one kept.
+    std::size_t kept = 0;
+    for (const double p : ps) {
+        if (kept > 0 && (p == ps[kept - 1] || pointAt(p).isEqualTo(pointAt(ps[kept - 1]), tolOf(tol))))
             continue;
-        out.push_back(p);
+        ps[kept++] = p;
     }
+    ps.resize(kept);
     // A closed curve: the last cut may coincide with the first across the
     // closing point.
-    if (closed && out.size() > 1 && pointAt(out.back()).isEqualTo(pointAt(out.front()), tolOf(tol)) &&
-        pointAt(out.back()).isEqualTo(pointAt(end), tolOf(tol)))
-        out.pop_back();
-    return out;
+    if (closed && ps.size() > 1 && pointAt(ps.back()).isEqualTo(pointAt(ps.front()), tolOf(tol)) &&
+        pointAt(ps.back()).isEqualTo(pointAt(end), tolOf(tol)))
+        ps.pop_back();
+    return ps;
 }
 
 } // namespace hostcurve

@@ -1,5 +1,6 @@
 // AcDbLine: a straight segment whose parameter is the distance from its
 // start point (0 to its length).
+#include <algorithm>
 #include <cmath>
 
 #include "entities/curve_support.h"
@@ -192,14 +193,16 @@ Acad::ErrorStatus AcDbLine::getSplitCurves(const AcGeDoubleArray& params, AcDbVo
             return Acad::eInvalidInput;
     const double tol = hostcurve::pointTolerance(std::max(hostcurve::magnitude(start_), hostcurve::magnitude(end_)));
     auto at = [&](double t) { return pointOnLine(start_, end_, t, len); };
-    std::vector<double> cuts = hostcurve::cutParams(params, 0.0, len, /*closed=*/false, tol, at);
-    // Cuts at the ends would give pieces of no length.
-    std::vector<double> bounds;
-    bounds.reserve(cuts.size() + 2);
-    bounds.push_back(0.0);
-    for (double c : cuts)
-        if (!at(c).isEqualTo(start_, hostcurve::tolOf(tol)) && !at(c).isEqualTo(end_, hostcurve::tolOf(tol)))
-            bounds.push_back(c);
+    std::vector<double> bounds = hostcurve::cutParams(params, 0.0, len, /*closed=*/false, tol, at);
+    // Cuts at the ends would give pieces of no length; the ends themselves
+    // bound the first and the last piece.
+    bounds.erase(std::remove_if(bounds.begin(), bounds.end(),
+                                [&](double c) {
+                                    return at(c).isEqualTo(start_, hostcurve::tolOf(tol)) ||
+                                           at(c).isEqualTo(end_, hostcurve::tolOf(tol));
+                                }),
+                 bounds.end());
+    bounds.insert(bounds.begin(), 0.0);
     bounds.push_back(len);
     curveSegments.setPhysicalLength(curveSegments.length() + static_cast<int>(bounds.size()) - 1);
     for (size_t i = 0; i + 1 < bounds.size(); ++i) {
