@@ -389,22 +389,22 @@ bool CDividedIndex::SearchOwnCellAndRingOne(std::int64_t c, std::int64_t ix, std
         count = kept;
     }
     if (count > 1) {
-        // Keyed by place in the walk, then by position in the cell; the
-        // stretches are disjoint, so the keys are distinct. Few hits: an
-        // insertion sort.
-        const std::int64_t span = static_cast<std::int64_t>(CellPoints.size());
+        // Keyed by place in the walk (the top bits), then by position in the
+        // cell (positions stay far below 2^58); the stretches are disjoint,
+        // so the keys are distinct. Few hits: an insertion sort.
+        constexpr int kPlaceShift = 58;
         for (std::size_t k = 0; k < count; ++k) {
             const std::int64_t j = found[k];
             const std::size_t col = j < bounds[1][0] ? 0 : (j < bounds[2][0] ? 1 : 2);
             const std::size_t row = (j >= bounds[col][1] ? 1 : 0) + (j >= bounds[col][2] ? 1 : 0);
-            const std::int64_t key = j + kWalkPlace[col][row] * span;
+            const std::int64_t key = j | (kWalkPlace[col][row] << kPlaceShift);
             std::size_t m = k;
             for (; m > 0 && found[m - 1] > key; --m)
                 found[m] = found[m - 1];
             found[m] = key;
         }
         for (std::size_t k = 0; k < count; ++k)
-            found[k] %= span;
+            found[k] &= (std::int64_t{1} << kPlaceShift) - 1;
     }
     const std::int64_t* order = PointOrder.data();
     hits.clear();
