@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <numeric>
 #include <utility>
 
@@ -130,6 +131,8 @@ void FindNeighbours(SampledCurveList& records, NeighbourRecords& neighbourRecord
     std::vector<AcGePoint2d> query;
     HitLists results;
     std::vector<std::uint32_t> found;
+    // For each id rank, the last record that found its curve.
+    std::vector<std::uint32_t> seenBy(records.size(), std::numeric_limits<std::uint32_t>::max());
 
     for (std::size_t r = 0; r < records.size(); ++r) {
         CSampledCurve& record = records[r];
@@ -138,9 +141,11 @@ void FindNeighbours(SampledCurveList& records, NeighbourRecords& neighbourRecord
         TranslatePoints(&query, grid.Origin);
         grid.QueryAll(results, record.Radius);
 
-        // The curves of the hits, by the id ranks of their records.
+        // The curves of the hits, by the id ranks of their records, each
+        // once (most are found by several samples), then in rank order.
         found.clear();
         const std::uint32_t own = order.rank[r];
+        seenBy[own] = static_cast<std::uint32_t>(r);
         for (const HitList& hits : results) {
             for (const std::int64_t pos : hits) {
                 // The grid returns only positions of indexed points; one
@@ -149,12 +154,13 @@ void FindNeighbours(SampledCurveList& records, NeighbourRecords& neighbourRecord
                 if (pos < 0 || static_cast<std::size_t>(pos) >= ownerRank.size())
                     continue;
                 const std::uint32_t owner = ownerRank[static_cast<std::size_t>(pos)];
-                if (owner != own)
+                if (seenBy[owner] != r) {
+                    seenBy[owner] = static_cast<std::uint32_t>(r);
                     found.push_back(owner);
+                }
             }
         }
         std::sort(found.begin(), found.end());
-        found.erase(std::unique(found.begin(), found.end()), found.end());
         record.Neighbours.clear();
         record.Neighbours.reserve(found.size());
         for (const std::uint32_t rank : found) {
