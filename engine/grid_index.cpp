@@ -338,15 +338,15 @@ bool CDividedIndex::SearchOwnCellAndRingOne(std::int64_t c, std::int64_t ix, std
     std::size_t colLo = 0;
     std::size_t colHi = 2;
     if (ix >= 1 && ix <= n - 2 && iy >= 1 && iy <= n - 2) {
-        const auto farther = [r](double coordinate, double border) {
-            return std::fabs(coordinate - border) > r + 1e-9 * (std::fabs(coordinate) + std::fabs(border) + r);
-        };
+        // Borders lie between 0 and the larger extent.
+        const double reach =
+            r + 1e-9 * (r + std::fabs(q.x) + std::fabs(q.y) + static_cast<double>(std::max(DividedIndexX, DividedIndexY)));
         const std::size_t x = static_cast<std::size_t>(ix);
         const std::size_t y = static_cast<std::size_t>(iy);
-        colLo = farther(q.x, ColumnBorders[x - 1]) ? 1 : 0;
-        colHi = farther(q.x, ColumnBorders[x]) ? 1 : 2;
-        rowLo = farther(q.y, RowBorders[y - 1]) ? 1 : 0;
-        rowHi = farther(q.y, RowBorders[y]) ? 1 : 2;
+        colLo = q.x - ColumnBorders[x - 1] > reach ? 1 : 0;
+        colHi = ColumnBorders[x] - q.x > reach ? 1 : 2;
+        rowLo = q.y - RowBorders[y - 1] > reach ? 1 : 0;
+        rowHi = RowBorders[y] - q.y > reach ? 1 : 2;
     }
     std::int64_t candidates = 0;
     for (std::size_t col = colLo; col <= colHi; ++col)
@@ -364,20 +364,20 @@ bool CDividedIndex::SearchOwnCellAndRingOne(std::int64_t c, std::int64_t ix, std
     const double outside = r * r * (1.0 + 1e-12);
     const AcGePoint2d* pts = CellPoints.data();
     std::size_t count = 0;
-    std::size_t near = 0;
+    bool near = false;
     for (std::size_t col = colLo; col <= colHi; ++col) {
-        const std::int64_t end = bounds[col][rowHi + 1];
-        for (std::int64_t j = bounds[col][rowLo]; j < end; ++j) {
-            const double dx = pts[j].x - q.x;
-            const double dy = pts[j].y - q.y;
+        const AcGePoint2d* const end = pts + bounds[col][rowHi + 1];
+        for (const AcGePoint2d* p = pts + bounds[col][rowLo]; p != end; ++p) {
+            const double dx = p->x - q.x;
+            const double dy = p->y - q.y;
             const double d2 = dx * dx + dy * dy;
             const bool gathered = d2 <= outside;
-            found[count] = j;
+            found[count] = p - pts;
             count += gathered ? 1 : 0;
-            near += gathered & (d2 >= inside) ? 1 : 0;
+            near |= gathered & (d2 >= inside);
         }
     }
-    if (near > 0) {
+    if (near) {
         std::size_t kept = 0;
         for (std::size_t k = 0; k < count; ++k) {
             const AcGePoint2d& p = pts[found[k]];
