@@ -26,7 +26,7 @@ IntersectionMap::IntersectionMap(const std::vector<CSampledCurve>& records) : re
 
 void IntersectionMap::Reserve(std::size_t points) { arrivals_.reserve(points); }
 
-void IntersectionMap::Append(std::size_t record, const PointList& points)
+void IntersectionMap::Append(std::size_t record, const AcGePoint3dArray& points)
 {
     for (const AcGePoint3d& p : points)
         arrivals_.push_back({static_cast<std::uint32_t>(record), p});
@@ -184,15 +184,16 @@ void CollectIntersections(const SampledCurveList& records, const NeighbourRecord
     for (const CSampledCurve& record : records)
         pairs += record.Neighbours.size();
     found.Reserve(2 * pairs);
+    // The points of one pair; its storage serves every pair.
+    AcGePoint3dArray points;
     for (std::size_t r = 0; r < records.size(); ++r) {
         const CSampledCurve& record = records[r];
         for (std::size_t k = 0; k < record.Neighbours.size(); ++k) {
-            std::unique_ptr<PointList> points;
-            IntersectCopies(record.Curve, record.Neighbours[k], points);
-            if (!points)
+            IntersectCopiesInto(record.Curve, record.Neighbours[k], points);
+            if (points.isEmpty())
                 continue;
-            found.Append(r, *points);
-            found.Append(neighbourRecords.records[neighbourRecords.start[r] + k], *points);
+            found.Append(r, points);
+            found.Append(neighbourRecords.records[neighbourRecords.start[r] + k], points);
         }
         BreakCheckpoint();
     }

@@ -25,7 +25,7 @@ public:
     // Room for this many points in all (a guess; more still fit).
     void Reserve(std::size_t points);
     // Appends the points to the list of the record's curve.
-    void Append(std::size_t record, const PointList& points);
+    void Append(std::size_t record, const AcGePoint3dArray& points);
     // Groups the points by curve; call once, after the last Append.
     void Close();
     // The records that have points, in ascending ObjectIdLess order of their

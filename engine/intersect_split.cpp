@@ -32,17 +32,27 @@ void StableSort(std::vector<T>& items, Less less)
 
 } // namespace
 
+void IntersectCopiesInto(const CopyRef& first, const CopyRef& second, AcGePoint3dArray& found)
+{
+    found.removeAll();
+    try {
+        // The status is not looked at: whatever the host found is taken.
+        first.Copy->intersectWith(second.Copy, AcDb::kOnBothOperands, found, 0, 0);
+    } catch (...) {
+        found.removeAll();
+        ShowNotice(L"Error 17.004");
+    }
+}
+
 int IntersectCopies(const CopyRef& first, const CopyRef& second, std::unique_ptr<PointList>& points)
 {
     points.reset();
+    AcGePoint3dArray found;
+    IntersectCopiesInto(first, second, found);
+    if (found.isEmpty())
+        return ResultOk;
     try {
-        AcGePoint3dArray found;
-        // The status is not looked at: whatever the host found is taken.
-        first.Copy->intersectWith(second.Copy, AcDb::kOnBothOperands, found, 0, 0);
-        if (found.isEmpty())
-            return ResultOk;
-        auto list = std::make_unique<PointList>(found.begin(), found.end());
-        points = std::move(list);
+        points = std::make_unique<PointList>(found.begin(), found.end());
     } catch (...) {
         points.reset();
         ShowNotice(L"Error 17.004");

@@ -28,6 +28,10 @@ using PieceList = std::vector<std::unique_ptr<AcDbEntity>>;
 // when they meet, and left null otherwise. Returns ResultOk; an exception
 // gives the notice "Error 17.004".
 int IntersectCopies(const CopyRef& first, const CopyRef& second, std::unique_ptr<PointList>& points);
+// The same intersection into the caller's array, emptied first, whose
+// storage serves pair after pair: it ends holding the points that
+// IntersectCopies would put in a new list, and nothing where that gives none.
+void IntersectCopiesInto(const CopyRef& first, const CopyRef& second, AcGePoint3dArray& found);
 
 // Stable sort by PointXYLess.
 void SortPointsXY(PointList& points);

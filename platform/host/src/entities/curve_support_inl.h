@@ -13,7 +13,8 @@ std::vector<double> cutParams(const AcGeDoubleArray& params, double start, doubl
                               PointAt pointAt)
 {
     std::vector<double> ps;
-    ps.reserve(params.length());
+    // Room for the two ends, which a caller may add as bounds.
+    ps.reserve(static_cast<std::size_t>(params.length()) + 2);
     const double slack = (end - start) * HostTol::kParamRangeRelative;
     for (double p : params) {
         if (!(p >= start - slack && p <= end + slack))
