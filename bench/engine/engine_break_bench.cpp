@@ -4,11 +4,13 @@
 // same segments; the ratios are printed at the end. The drawing is built
 // outside the timed region, and after each break it must hold as many curves
 // as CGAL gives subcurves.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -114,9 +116,11 @@ void BM_EngineBreak(benchmark::State& state)
         state.SkipWithError("the break showed notices");
 }
 
-// CGAL first, so that the engine's run can check its count against it. At
-// 10,000 segments each is repeated and its median kept: the machine may be
-// shared, and a median is steadier than a mean under passing load.
+// At 10,000 segments each is repeated and its median kept: the machine may be
+// shared, and a median is steadier than a mean under passing load. The
+// repetitions of the three run interleaved in random order (see main), so
+// that a slow spell of the machine falls on all of them alike; the engine
+// checks its count against CGAL's once CGAL has run.
 constexpr int kRepetitions = 7;
 BENCHMARK(BM_CgalSubcurves)->Arg(10000)->Repetitions(kRepetitions)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GeosNode)->Arg(10000)->Repetitions(kRepetitions)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
@@ -187,8 +191,17 @@ private:
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    // Interleaved repetitions unless the command line says otherwise.
+    std::vector<char*> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    const bool chosen = std::any_of(args.begin(), args.end(), [](const char* a) {
+        return std::string(a).rfind("--benchmark_enable_random_interleaving", 0) == 0;
+    });
+    if (!chosen)
+        args.insert(args.begin() + 1, interleave);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
         return 1;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
