@@ -339,8 +339,8 @@ bool CDividedIndex::SearchOwnCellAndRingOne(std::int64_t c, std::int64_t ix, std
     std::size_t colHi = 2;
     if (ix >= 1 && ix <= n - 2 && iy >= 1 && iy <= n - 2) {
         // Borders lie between 0 and the larger extent.
-        const double reach =
-            r + 1e-9 * (r + std::fabs(q.x) + std::fabs(q.y) + static_cast<double>(std::max(DividedIndexX, DividedIndexY)));
+        const double extent = static_cast<double>(std::max(DividedIndexX, DividedIndexY));
+        const double reach = r + 1e-9 * (r + std::fabs(q.x) + std::fabs(q.y) + extent);
         const std::size_t x = static_cast<std::size_t>(ix);
         const std::size_t y = static_cast<std::size_t>(iy);
         colLo = q.x - ColumnBorders[x - 1] > reach ? 1 : 0;

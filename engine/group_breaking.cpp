@@ -204,12 +204,13 @@ void CollectIntersections(const SampledCurveList& records, const NeighbourRecord
 void SplitAll(const IntersectionMap& found, OutputList& output, EraseQueue& eraseList)
 {
     PointList points;
+    // Emptied by each split; its storage serves every curve.
+    PieceList pieces;
     for (const std::size_t r : found.InIdOrder()) {
         const CopyRef& curve = found.CurveOf(r);
         found.PointsOf(r, points);
         SortPointsXY(points);
         UniquePointsWithinTol(points);
-        PieceList pieces;
         SplitCurveAtPoints(curve.Copy, points, pieces);
         if (!pieces.empty()) {
             eraseList.push_back(curve);

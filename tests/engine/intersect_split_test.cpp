@@ -38,9 +38,9 @@ TEST(PointOrder, ShortAndLongListsKeepTheirTiesInArrivalOrder)
 {
     std::mt19937_64 rng(5);
     std::uniform_int_distribution<int> coord(0, 3);
-    for (const std::size_t size : {std::size_t{2}, std::size_t{9}, std::size_t{31}, std::size_t{33}, std::size_t{200}}) {
+    for (const int size : {2, 9, 31, 33, 200}) {
         PointList points;
-        for (std::size_t k = 0; k < size; ++k)
+        for (int k = 0; k < size; ++k)
             points.emplace_back(coord(rng), coord(rng), static_cast<double>(k));
         PointList expected = points;
         std::stable_sort(expected.begin(), expected.end(), PointXYLess());
