@@ -55,6 +55,12 @@ double CurveLength(const AcDbEntity* copy)
 int CDivData::AverageSegmentLength(const GroupList& group, double& average)
 {
     std::vector<double> lengths;
+    return AverageSegmentLength(group, average, lengths);
+}
+
+int CDivData::AverageSegmentLength(const GroupList& group, double& average, std::vector<double>& lengths)
+{
+    lengths.clear();
     lengths.reserve(group.size());
     std::int64_t count = 0;
     const double groupSize = static_cast<double>(GroupSize);
@@ -68,8 +74,9 @@ int CDivData::AverageSegmentLength(const GroupList& group, double& average)
         }
     }
     // Smallest first, so that the sum does not depend on the group's order.
-    std::sort(lengths.begin(), lengths.end());
-    const double sum = std::accumulate(lengths.begin(), lengths.end(), 0.0);
+    std::vector<double> ascending(lengths);
+    std::sort(ascending.begin(), ascending.end());
+    const double sum = std::accumulate(ascending.begin(), ascending.end(), 0.0);
     average = sum / static_cast<double>(count);
     return ResultOk;
 }
@@ -77,12 +84,16 @@ int CDivData::AverageSegmentLength(const GroupList& group, double& average)
 int CDivData::BuildSampledCurves(const GroupList& group, SampledCurveList& records)
 {
     double average = 0.0;
-    AverageSegmentLength(group, average);
+    // Each member's length as the average counted it: the same host query
+    // would give the same value again.
+    std::vector<double> lengths;
+    AverageSegmentLength(group, average, lengths);
     const double step = average / std::ceil(SampleDivisor);
     try {
         records.reserve(records.size() + group.size());
-        for (const CopyRef& entry : group) {
-            const int n = SampleCount(CurveLength(entry.Copy), step);
+        for (std::size_t k = 0; k < group.size(); ++k) {
+            const CopyRef& entry = group[k];
+            const int n = SampleCount(lengths[k], step);
             CSampledCurve record;
             record.Curve = entry;
             SampleCurve(entry.Copy, n, record.Samples, record.Radius);

@@ -56,6 +56,8 @@ public:
 
     // The group's average segment length (sampling step before the divisor).
     int AverageSegmentLength(const GroupList& group, double& average);
+    // The same, also giving each member's length, in group order.
+    int AverageSegmentLength(const GroupList& group, double& average, std::vector<double>& lengths);
     // One sampling record per member, in group order, appended to records.
     int BuildSampledCurves(const GroupList& group, SampledCurveList& records);
 

@@ -27,10 +27,15 @@ std::vector<double> cutParams(const AcGeDoubleArray& params, double start, doubl
     std::sort(ps.begin(), ps.end());
     // Thinned in place: each cut is compared with the last one kept.
     std::size_t kept = 0;
+    AcGePoint3d keptPoint;
     for (const double p : ps) {
-        if (kept > 0 && (p == ps[kept - 1] || pointAt(p).isEqualTo(pointAt(ps[kept - 1]), tolOf(tol))))
+        if (kept > 0 && p == ps[kept - 1])
+            continue;
+        const AcGePoint3d point = pointAt(p);
+        if (kept > 0 && point.isEqualTo(keptPoint, tolOf(tol)))
             continue;
         ps[kept++] = p;
+        keptPoint = point;
     }
     ps.resize(kept);
     // A closed curve: the last cut may coincide with the first across the

@@ -205,8 +205,11 @@ Acad::ErrorStatus AcDbLine::getSplitCurves(const AcGeDoubleArray& params, AcDbVo
     bounds.insert(bounds.begin(), 0.0);
     bounds.push_back(len);
     curveSegments.setPhysicalLength(curveSegments.length() + static_cast<int>(bounds.size()) - 1);
+    AcGePoint3d from = at(bounds[0]);
     for (size_t i = 0; i + 1 < bounds.size(); ++i) {
-        auto* piece = new AcDbLine(at(bounds[i]), at(bounds[i + 1]));
+        const AcGePoint3d to = at(bounds[i + 1]);
+        auto* piece = new AcDbLine(from, to);
+        from = to;
         piece->normal_ = normal_;
         piece->thickness_ = thickness_;
         piece->copyEntityPropertiesFrom(*this);
