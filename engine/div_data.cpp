@@ -72,6 +72,24 @@ PendingList BuildPendingList(const CopyMap& copies)
     return pending;
 }
 
+namespace {
+
+// The first entry of copies whose id is not below id, looked for in a few
+// steps from `from` when id lies just beyond it, else from the map's root.
+CopyMap::iterator FindFrom(CopyMap& copies, CopyMap::iterator from, const AcDbObjectId& id)
+{
+    constexpr int kSteps = 8;
+    const ObjectIdLess less;
+    if (from == copies.end() || less(id, from->first))
+        return copies.lower_bound(id);
+    for (int k = 0; k < kSteps && from != copies.end(); ++k, ++from)
+        if (!less(from->first, id))
+            return from;
+    return copies.lower_bound(id);
+}
+
+} // namespace
+
 int CDivData::BreakAll()
 {
     Statistics = CBreakStatistics();
@@ -121,13 +139,17 @@ int CDivData::BreakAll()
             group.clear();
         }
 
+        // Each group's curves come in ascending id order, so a copy is
+        // looked for a few steps on from the last one found before the map
+        // is searched from its root.
+        auto next = Copies->begin();
         while (!EraseList.empty()) {
             const AcDbObjectId id = EraseList.front().SourceId;
             if (incomplete.count(id) == 0)
                 EraseOriginal(id);
-            const auto it = Copies->find(id);
-            if (it != Copies->end())
-                Copies->erase(it);
+            next = FindFrom(*Copies, next, id);
+            if (next != Copies->end() && c5ObjIdIsEqualTo(next->first, id))
+                next = Copies->erase(next);
             EraseList.pop_front();
         }
     } catch (...) {

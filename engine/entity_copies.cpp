@@ -220,8 +220,10 @@ int CopySelection(std::deque<AcDbObjectId>& selection, CopyMap& copies)
     while (!selection.empty()) {
         AcDbEntity* copy = nullptr;
         MakeMemoryCopy(selection.front(), copy);
+        // The selection comes in drawing order, which is mostly id order:
+        // each new entry then goes at the end, where the hint points.
         if (copy)
-            copies.emplace(selection.front(), std::unique_ptr<AcDbEntity>(copy));
+            copies.emplace_hint(copies.end(), selection.front(), std::unique_ptr<AcDbEntity>(copy));
         selection.pop_front();
     }
     return ResultOk;
