@@ -53,15 +53,38 @@ const AcGePlane AcGePlane::kYZPlane(AcGePoint3d(0.0, 0.0, 0.0), AcGeVector3d(0.0
 const AcGePlane AcGePlane::kZXPlane(AcGePoint3d(0.0, 0.0, 0.0), AcGeVector3d(0.0, 0.0, 1.0),
                                     AcGeVector3d(1.0, 0.0, 0.0));
 
-AcGePlane& AcGePlane::set(const AcGePoint3d& origin, const AcGeVector3d& normal)
+namespace {
+
+struct PlaneAxes {
+    AcGeVector3d u, v, n;
+};
+
+PlaneAxes axesOf(const AcGeVector3d& normal)
 {
     const AcGeVector3d n = normal.normal();
     const AcGeVector3d u = n.perpVector();
-    const AcGeVector3d v = n.crossProduct(u).normal();
+    return {u, n.crossProduct(u).normal(), n};
+}
+
+// Exactly (0, 0, z), zeros without sign.
+bool isWorldZ(const AcGeVector3d& v, double z)
+{
+    return v.x == 0.0 && v.y == 0.0 && v.z == z && !std::signbit(v.x) && !std::signbit(v.y);
+}
+
+} // namespace
+
+AcGePlane& AcGePlane::set(const AcGePoint3d& origin, const AcGeVector3d& normal)
+{
+    // Most planes of a drawing face along world Z, one way or the other:
+    // their axes are worked out once, by the same computation.
+    static const PlaneAxes up = axesOf(AcGeVector3d(0.0, 0.0, 1.0));
+    static const PlaneAxes down = axesOf(AcGeVector3d(0.0, 0.0, -1.0));
+    const PlaneAxes axes = isWorldZ(normal, 1.0) ? up : (isWorldZ(normal, -1.0) ? down : axesOf(normal));
     origin_ = origin;
-    uAxis_ = u;
-    vAxis_ = v;
-    normal_ = n;
+    uAxis_ = axes.u;
+    vAxis_ = axes.v;
+    normal_ = axes.n;
     return *this;
 }
 
