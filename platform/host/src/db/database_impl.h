@@ -3,7 +3,8 @@
 // the open counts and the document lock.
 //
 // Locking: Impl::mutex guards the stubs, the tables and every object's open
-// state (readers and writer). It is never held while calling back into an
+// state (readers and writer), but for closing an object open for write, which
+// only its one opener can change. It is never held while calling back into an
 // object's virtual functions or into the test host's state, so neither can
 // deadlock against it. The document lock has a mutex of its own.
 // Not here: the objects' own data (each class keeps its fields).
@@ -114,7 +115,8 @@ struct AcDbDatabase::Impl {
     // stub nearly always goes to the end.
     std::vector<AcDbStub*> byHandle;
     Adesk::UInt64 nextHandle = 1;
-    int openObjects = 0;
+    // Changed under the mutex, but for the close of an object open for write.
+    std::atomic<int> openObjects{0};
 
     AcDbObjectId modelSpace, paperSpace, layerZero, byLayer, byBlock, continuous;
     struct SymbolTable {

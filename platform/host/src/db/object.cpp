@@ -3,9 +3,9 @@
 //
 // An object is open for read by any number of openers, or for write by one;
 // every opener gets the same pointer. The open state lives in the object and
-// is changed only under its database's mutex; the checks that only read it
-// (assertReadEnabled, isWriteEnabled, ...) read its one atomic word without
-// the mutex, since they run on every property access.
+// is changed only under its database's mutex, but for its writer's close; the
+// checks that only read it (assertReadEnabled, isWriteEnabled, ...) read its
+// one atomic word without the mutex, since they run on every property access.
 #include "db/database_impl.h"
 #include "db/host_state.h"
 #include "db/stub_registry.h"
@@ -144,13 +144,16 @@ Acad::ErrorStatus AcDbObject::close()
     }
     {
         AcDbDatabase::Impl& impl = hostdb::implOf(stub_);
-        std::lock_guard<std::mutex> guard(impl.mutex);
-        const int state = openState_.load();
-        if (state == kOpenForWrite) {
+        // Open for write, the state is its one opener's: no other thread
+        // changes it (an opener elsewhere finds it open for write or closed,
+        // and fails or opens accordingly), so it is closed without the mutex.
+        if (openState_.load() == kOpenForWrite) {
             openState_ = kClosed;
             --impl.openObjects;
             return Acad::eOk;
         }
+        std::lock_guard<std::mutex> guard(impl.mutex);
+        const int state = openState_.load();
         if (state > 0) {
             openState_ = state - 1;
             if (state == 1)
