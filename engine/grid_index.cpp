@@ -306,56 +306,95 @@ void CDividedIndex::SearchCellSlowly(std::int64_t c, const AcGePoint2d& q, doubl
     }
 }
 
-bool CDividedIndex::SearchOwnCellAndRingOne(std::int64_t c, std::int64_t ix, std::int64_t iy, const AcGePoint2d& q,
-                                            double r, HitList& hits) const
+namespace {
+
+// Place in the ring walk (own cell first, then rings 1, 2, ... each in its
+// order) of the position dx columns and dy rows from the own cell.
+std::int64_t WalkPlace(std::int64_t dx, std::int64_t dy)
 {
-    // Most queries of a break search just these nine cells, and most of
-    // their candidates miss. The three cells of one column have consecutive
-    // numbers, so their points are one stretch of CellPoints: three tight
-    // loops instead of nine cell searches. The few hits are then put in the
-    // walk's order (own cell, ring 1's positions, each cell's points as
-    // stored), so the list is exactly the one that QueryCell and QueryRing
-    // give.
+    const std::int64_t k = std::max(dx < 0 ? -dx : dx, dy < 0 ? -dy : dy);
+    if (k == 0)
+        return 0;
+    const std::int64_t before = 1 + 4 * k * (k - 1); // the own cell and rings 1 to k - 1
+    if (dy == -k || dy == k)                          // rows iy - k and iy + k, column by column
+        return before + 2 * (dx + k) + (dy == k ? 1 : 0);
+    // The side columns without their corners, the left one first.
+    return before + 2 * (2 * k + 1) + (dx == k ? 2 * k - 1 : 0) + (dy + k - 1);
+}
+
+} // namespace
+
+template <std::int64_t FixedRings>
+bool CDividedIndex::SearchBlock(std::int64_t c, std::int64_t ix, std::int64_t iy, std::int64_t rings,
+                                const AcGePoint2d& q, double r, HitList& hits) const
+{
+    // Most queries of a break search the own cell and a ring or a few, and
+    // most of their candidates miss. The cells of one column of the block
+    // have consecutive numbers, so their points are one stretch of
+    // CellPoints: one tight loop per column instead of a search per cell.
+    // The few hits are then put in the walk's order (own cell, each ring's
+    // positions in turn, each cell's points as stored), so the list is
+    // exactly the one that QueryCell and QueryRing give.
     const std::int64_t n = Divisions;
-    if (!(r > 0.0) || CellPoints.size() != PointOrder.size() || c - n - 1 < 0 || c + n + 1 >= CellCount)
+    const std::int64_t L = FixedRings > 0 ? FixedRings : rings;
+    if (!(r > 0.0) || CellPoints.size() != PointOrder.size() || L < 1 || L > kMaxBlockRings ||
+        static_cast<std::uint64_t>(CellPoints.size()) >= (std::uint64_t{1} << kPlaceShift))
         return false;
-    // Place in the walk of each cell of the block, by column (ix - 1, ix,
-    // ix + 1) and row (iy - 1, iy, iy + 1).
-    static constexpr std::int64_t kWalkPlace[3][3] = {{1, 7, 2}, {3, 0, 4}, {5, 8, 6}};
-    std::array<std::array<std::int64_t, 4>, 3> bounds;
-    for (std::size_t col = 0; col < 3; ++col) {
-        const std::int64_t first = c + (static_cast<std::int64_t>(col) - 1) * n - 1;
-        for (std::size_t k = 0; k < 4; ++k)
-            bounds[col][k] = CellStart[static_cast<std::size_t>(first) + k];
-    }
-    // The rows and columns of the block that can hold a point within r of
-    // q: the own ones, and a neighbouring one unless its near border lies
-    // farther than r from q, by a margin far above the rounding of the
-    // borders, of the cell numbers and of the distances. Only away from the
-    // grid's edges, where the block's positions are the cells around q's.
-    std::size_t rowLo = 0;
-    std::size_t rowHi = 2;
-    std::size_t colLo = 0;
-    std::size_t colHi = 2;
-    if (ix >= 1 && ix <= n - 2 && iy >= 1 && iy <= n - 2) {
+    // Away from the grid's edges every position of the block is the cell it
+    // stands for, each once. Ring 1 alone may also wrap at an edge: its nine
+    // numbers are still nine cells, searched in the same order.
+    const bool interior = ix - L >= 0 && ix + L <= n - 1 && iy - L >= 0 && iy + L <= n - 1;
+    if (!interior && !(L == 1 && c - n - 1 >= 0 && c + n + 1 < CellCount))
+        return false;
+
+    // The columns and rows of the block (as offsets from q's) that can hold a
+    // point within r of q: the own ones, and a neighbouring one unless its
+    // near border lies farther than r from q, by a margin far above the
+    // rounding of the borders, of the cell numbers and of the distances.
+    std::int64_t colLo = -L;
+    std::int64_t colHi = L;
+    std::int64_t rowLo = -L;
+    std::int64_t rowHi = L;
+    if (interior) {
         // Borders lie between 0 and the larger extent.
         const double extent = static_cast<double>(std::max(DividedIndexX, DividedIndexY));
         const double reach = r + 1e-9 * (r + std::fabs(q.x) + std::fabs(q.y) + extent);
-        const std::size_t x = static_cast<std::size_t>(ix);
-        const std::size_t y = static_cast<std::size_t>(iy);
-        colLo = q.x - ColumnBorders[x - 1] > reach ? 1 : 0;
-        colHi = ColumnBorders[x] - q.x > reach ? 1 : 2;
-        rowLo = q.y - RowBorders[y - 1] > reach ? 1 : 0;
-        rowHi = RowBorders[y] - q.y > reach ? 1 : 2;
+        const auto border = [](const std::vector<double>& borders, std::int64_t k) {
+            return borders[static_cast<std::size_t>(k)];
+        };
+        // Column k spans (border k - 1, border k]; so does row k.
+        while (colLo < 0 && q.x - border(ColumnBorders, ix + colLo) > reach)
+            ++colLo;
+        while (colHi > 0 && border(ColumnBorders, ix + colHi - 1) - q.x > reach)
+            --colHi;
+        while (rowLo < 0 && q.y - border(RowBorders, iy + rowLo) > reach)
+            ++rowLo;
+        while (rowHi > 0 && border(RowBorders, iy + rowHi - 1) - q.y > reach)
+            --rowHi;
     }
+
+    // Each column's stretch: its first cell and where its points begin and end.
+    struct Stretch {
+        std::int64_t firstCell;
+        std::int64_t begin;
+        std::int64_t end;
+    };
+    std::array<Stretch, 2 * kMaxBlockRings + 1> stretches;
+    std::size_t columns = 0;
     std::int64_t candidates = 0;
-    for (std::size_t col = colLo; col <= colHi; ++col)
-        candidates += bounds[col][rowHi + 1] - bounds[col][rowLo];
+    for (std::int64_t dx = colLo; dx <= colHi; ++dx) {
+        const std::int64_t first = c + n * dx + rowLo;
+        const std::int64_t begin = CellStart[static_cast<std::size_t>(first)];
+        const std::int64_t end = CellStart[static_cast<std::size_t>(first + (rowHi - rowLo) + 1)];
+        stretches[columns++] = Stretch{first, begin, end};
+        candidates += end - begin;
+    }
     // The hits are gathered on the stack; a block crowded beyond it (points
     // piled up in a few cells) takes the walk instead.
-    std::array<std::int64_t, 64> found;
+    std::array<std::int64_t, 128> found;
     if (candidates > static_cast<std::int64_t>(found.size()))
         return false;
+
     // Squares up to `outside` are gathered: every hit is among them, as
     // WithinRadius decides (it refuses every square above). Squares from
     // `inside` on are near enough to r to need its own test; below they are
@@ -365,9 +404,9 @@ bool CDividedIndex::SearchOwnCellAndRingOne(std::int64_t c, std::int64_t ix, std
     const AcGePoint2d* pts = CellPoints.data();
     std::size_t count = 0;
     bool near = false;
-    for (std::size_t col = colLo; col <= colHi; ++col) {
-        const AcGePoint2d* const end = pts + bounds[col][rowHi + 1];
-        for (const AcGePoint2d* p = pts + bounds[col][rowLo]; p != end; ++p) {
+    for (std::size_t col = 0; col < columns; ++col) {
+        const AcGePoint2d* const end = pts + stretches[col].end;
+        for (const AcGePoint2d* p = pts + stretches[col].begin; p != end; ++p) {
             const double dx = p->x - q.x;
             const double dy = p->y - q.y;
             const double d2 = dx * dx + dy * dy;
@@ -390,14 +429,19 @@ bool CDividedIndex::SearchOwnCellAndRingOne(std::int64_t c, std::int64_t ix, std
     }
     if (count > 1) {
         // Keyed by place in the walk (the top bits), then by position in the
-        // cell (positions stay far below 2^58); the stretches are disjoint,
-        // so the keys are distinct. Few hits: an insertion sort.
-        constexpr int kPlaceShift = 58;
+        // cell; the stretches are disjoint, so the keys are distinct. Few
+        // hits: an insertion sort.
         for (std::size_t k = 0; k < count; ++k) {
             const std::int64_t j = found[k];
-            const std::size_t col = j < bounds[1][0] ? 0 : (j < bounds[2][0] ? 1 : 2);
-            const std::size_t row = (j >= bounds[col][1] ? 1 : 0) + (j >= bounds[col][2] ? 1 : 0);
-            const std::int64_t key = j | (kWalkPlace[col][row] << kPlaceShift);
+            std::size_t col = 0;
+            while (j >= stretches[col].end)
+                ++col;
+            std::int64_t cell = stretches[col].firstCell;
+            while (j >= CellStart[static_cast<std::size_t>(cell) + 1])
+                ++cell;
+            const std::int64_t dx = colLo + static_cast<std::int64_t>(col);
+            const std::int64_t dy = rowLo + (cell - stretches[col].firstCell);
+            const std::int64_t key = j | (WalkPlace(dx, dy) << kPlaceShift);
             std::size_t m = k;
             for (; m > 0 && found[m - 1] > key; --m)
                 found[m] = found[m - 1];
@@ -466,19 +510,23 @@ std::int64_t CDividedIndex::QueryPoint(std::int64_t i, double r, HitList& hits) 
         std::int64_t iy = 0;
         const bool finite = ColumnAndRow(q, ix, iy);
         const std::int64_t c = finite ? Divisions * ix + iy : -1;
+        // Ring 1 only, or out to L for a radius of a cell or more: rings
+        // out to K + 1 hold every point within r, and the factor 1.42 (about
+        // the square root of 2) widens the walk beyond that.
+        std::int64_t L = 1;
         if (r >= CellSize) {
-            QueryCell(c, i, r, hits);
-            // Rings out to K + 1 hold every point within r; the factor 1.42
-            // (about the square root of 2) widens the walk beyond that.
             const double rings = r / CellSize;
             const std::int64_t K =
                 rings > static_cast<double>(Divisions) ? Divisions : static_cast<std::int64_t>(rings);
-            const std::int64_t L = static_cast<std::int64_t>(static_cast<double>(K + 1) * 1.42 + 1.0);
+            L = static_cast<std::int64_t>(static_cast<double>(K + 1) * 1.42 + 1.0);
+        }
+        // Ring 1 alone, the common case, has a sweep of its own make.
+        const bool swept = finite && (L == 1 ? SearchBlock<1>(c, ix, iy, L, q, r, hits)
+                                             : SearchBlock<0>(c, ix, iy, L, q, r, hits));
+        if (!swept) {
+            QueryCell(c, i, r, hits);
             for (std::int64_t k = 1; k <= L; ++k)
                 QueryRing(k, c, i, hits, r);
-        } else if (!finite || !SearchOwnCellAndRingOne(c, ix, iy, q, r, hits)) {
-            QueryCell(c, i, r, hits);
-            QueryRing(1, c, i, hits, r);
         }
         if (hits.empty()) {
             ShowNotice(L"ERROR: querying out in rings found no points at all.");

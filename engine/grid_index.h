@@ -84,11 +84,19 @@ private:
     void SearchCells(const std::int64_t* cells, std::size_t count, const AcGePoint2d& q, double r,
                      HitList& hits) const;
     void SearchCellSlowly(std::int64_t c, const AcGePoint2d& q, double r, HitList& hits) const;
-    // The own cell c (column ix, row iy) and ring 1 around it in one sweep,
-    // when the radius is positive and all nine cell numbers are cells of a
-    // complete index; false (hits untouched) otherwise.
-    bool SearchOwnCellAndRingOne(std::int64_t c, std::int64_t ix, std::int64_t iy, const AcGePoint2d& q, double r,
-                                 HitList& hits) const;
+    // The own cell c (column ix, row iy) and rings 1 to `rings` around it in
+    // one sweep, when the radius is positive and the block of those cells
+    // lies inside the grid (ring 1 may also wrap at an edge) in a complete
+    // index; false (hits untouched) otherwise. FixedRings, when not 0, is
+    // `rings` known at compile time.
+    template <std::int64_t FixedRings>
+    bool SearchBlock(std::int64_t c, std::int64_t ix, std::int64_t iy, std::int64_t rings, const AcGePoint2d& q,
+                     double r, HitList& hits) const;
+    // The widest block searched in one sweep, in rings; and the bit at which
+    // a hit's place in the walk starts in the sweep's sort keys (positions
+    // in CellPoints stay below it).
+    static constexpr std::int64_t kMaxBlockRings = 5;
+    static constexpr int kPlaceShift = 40;
     // The column and row of CellOf; false for a point that is not finite.
     bool ColumnAndRow(const AcGePoint2d& point, std::int64_t& ix, std::int64_t& iy) const;
 };

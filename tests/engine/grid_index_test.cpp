@@ -33,6 +33,22 @@ protected:
     void TearDown() override { TestHost::stopClosingMessageBoxes(); }
 #endif
 
+    // The walk itself, cell by cell: the own cell, then rings 1 to L.
+    static HitList Walk(const CDividedIndex& grid, std::int64_t i, double r)
+    {
+        const std::int64_t c = grid.CellOf((*grid.QueryPoints)[static_cast<std::size_t>(i)]);
+        std::int64_t L = 1;
+        if (r >= grid.CellSize) {
+            const std::int64_t K = std::min(grid.Divisions, static_cast<std::int64_t>(r / grid.CellSize));
+            L = static_cast<std::int64_t>(static_cast<double>(K + 1) * 1.42 + 1.0);
+        }
+        HitList hits;
+        grid.QueryCell(c, i, r, hits);
+        for (std::int64_t k = 1; k <= L; ++k)
+            grid.QueryRing(k, c, i, hits, r);
+        return hits;
+    }
+
     // Queries indexed point i of the grid (query points = the indexed points).
     HitList Query(CDividedIndex& grid, const Points& points, std::int64_t i, double r)
     {
@@ -218,12 +234,12 @@ TEST_F(GridIndexTest, AgreesWithBruteForceOnRandomPoints)
     EXPECT_TRUE(TestHost::messageBoxTexts().empty());
 }
 
-// With a radius below the cell size a query is its own cell and ring 1; away
-// from the edges of the grid those nine cells are searched in one sweep,
-// which must give the walk's own list: order and repeats. Clustered points
-// fill some cells with many; points on whole numbers sit on cell borders;
-// some radii reach a point exactly.
-TEST_F(GridIndexTest, TheOwnCellAndRingOneGiveTheWalksExactList)
+// A query searches its own cell and one ring or several; where those cells
+// lie inside the grid they are searched in one sweep, which must give the
+// walk's own list: order and repeats. Radii from a fraction of a cell to
+// several cells; clustered points fill some cells with many; points on whole
+// numbers sit on cell borders; some radii reach a point exactly.
+TEST_F(GridIndexTest, TheSweepOfABlockGivesTheWalksExactList)
 {
     for (const std::uint64_t seed : {7u, 8u, 9u}) {
         std::mt19937_64 rng(seed);
@@ -242,18 +258,16 @@ TEST_F(GridIndexTest, TheOwnCellAndRingOneGiveTheWalksExactList)
         grid.QueryPoints = &points;
         std::uniform_real_distribution<double> fraction(0.0, 1.0);
         for (std::size_t q = 0; q < points.size(); ++q) {
-            double r = grid.CellSize * fraction(rng) * (q % 4 == 0 ? 1.0 : 0.3);
+            const double scale[] = {1.0, 0.3, 2.2, 4.5};
+            double r = grid.CellSize * fraction(rng) * scale[q % 4];
             // A radius that reaches another point exactly.
             const double exact = points[q].distanceTo(points[(q + 1) % points.size()]);
             if (q % 4 == 1 && exact < grid.CellSize)
                 r = exact;
             const std::int64_t i = static_cast<std::int64_t>(q);
-            HitList expected;
-            grid.QueryCell(grid.CellOf(points[q]), i, r, expected);
-            grid.QueryRing(1, grid.CellOf(points[q]), i, expected, r);
             HitList hits;
             grid.QueryPoint(i, r, hits);
-            ASSERT_EQ(hits, expected) << "seed " << seed << " query " << q << " radius " << r;
+            ASSERT_EQ(hits, Walk(grid, i, r)) << "seed " << seed << " query " << q << " radius " << r;
         }
     }
     EXPECT_TRUE(TestHost::messageBoxTexts().empty());
@@ -269,7 +283,9 @@ TEST_F(GridIndexTest, APartnerJustAcrossACellBorderIsFoundAtExactlyItsDistance)
     // whose borders lie at k * 100 / 30.
     std::mt19937_64 rng(11);
     std::uniform_real_distribution<double> coord(1.0, 99.0);
-    std::uniform_real_distribution<double> offset(0.0, 1.5);
+    // Up to more than a cell from the border on either side, so that some
+    // radii reach over several rings.
+    std::uniform_real_distribution<double> offset(0.0, 4.0);
     Points points{AcGePoint2d(0.0, 0.0), AcGePoint2d(100.0, 100.0)};
     std::vector<std::size_t> partner{0, 1};
     while (points.size() + 2 <= 900) {
@@ -294,20 +310,17 @@ TEST_F(GridIndexTest, APartnerJustAcrossACellBorderIsFoundAtExactlyItsDistance)
     std::size_t reached = 0;
     for (std::size_t q = 2; q < points.size(); ++q) {
         const double r = original[q].distanceTo(original[partner[q]]);
-        if (!(r < grid.CellSize))
+        if (!(r > 0.0))
             continue;
         const std::int64_t i = static_cast<std::int64_t>(q);
-        HitList expected;
-        grid.QueryCell(grid.CellOf(points[q]), i, r, expected);
-        grid.QueryRing(1, grid.CellOf(points[q]), i, expected, r);
         HitList hits;
         grid.QueryPoint(i, r, hits);
-        ASSERT_EQ(hits, expected) << "query " << q << " radius " << r;
+        ASSERT_EQ(hits, Walk(grid, i, r)) << "query " << q << " radius " << r;
         reached += std::count(hits.begin(), hits.end(), static_cast<std::int64_t>(partner[q])) > 0 ? 1 : 0;
     }
-    // Most pairs lie within a cell's size of each other and find each other
-    // (a few fewer where the 32-bit build's x87 rounds the radius down).
-    EXPECT_GT(reached, 600u);
+    // The pairs find each other (a few fewer where the 32-bit build's x87
+    // rounds the radius down).
+    EXPECT_GT(reached, 800u);
     EXPECT_TRUE(TestHost::messageBoxTexts().empty());
 }
 
