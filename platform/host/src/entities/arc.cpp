@@ -60,14 +60,9 @@ Acad::ErrorStatus AcDbArc::setEndAngle(double angle)
 
 Acad::ErrorStatus AcDbArc::setNormal(const AcGeVector3d& normal)
 {
-    const Acad::ErrorStatus es = assertWriteEnabled();
-    if (es != Acad::eOk)
-        return es;
     AcGeVector3d unit;
-    if (!hostcurve::unitNormal(normal, unit))
-        return Acad::eInvalidInput;
-    normal_ = unit;
-    return Acad::eOk;
+    const bool valid = hostcurve::unitNormal(normal, unit);
+    return setChecked(normal_, unit, valid);
 }
 
 Acad::ErrorStatus AcDbArc::setThickness(double thickness)

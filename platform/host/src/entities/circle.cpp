@@ -38,14 +38,9 @@ Acad::ErrorStatus AcDbCircle::setRadius(double radius)
 
 Acad::ErrorStatus AcDbCircle::setNormal(const AcGeVector3d& normal)
 {
-    const Acad::ErrorStatus es = assertWriteEnabled();
-    if (es != Acad::eOk)
-        return es;
     AcGeVector3d unit;
-    if (!hostcurve::unitNormal(normal, unit))
-        return Acad::eInvalidInput;
-    normal_ = unit;
-    return Acad::eOk;
+    const bool valid = hostcurve::unitNormal(normal, unit);
+    return setChecked(normal_, unit, valid);
 }
 
 Acad::ErrorStatus AcDbCircle::setThickness(double thickness)

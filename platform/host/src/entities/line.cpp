@@ -45,14 +45,9 @@ AcGeVector3d AcDbLine::normal() const
 
 Acad::ErrorStatus AcDbLine::setNormal(const AcGeVector3d& normal)
 {
-    const Acad::ErrorStatus es = assertWriteEnabled();
-    if (es != Acad::eOk)
-        return es;
     AcGeVector3d unit;
-    if (!hostcurve::unitNormal(normal, unit))
-        return Acad::eInvalidInput;
-    normal_ = unit;
-    return Acad::eOk;
+    const bool valid = hostcurve::unitNormal(normal, unit);
+    return setChecked(normal_, unit, valid);
 }
 
 double AcDbLine::thickness() const

@@ -178,14 +178,9 @@ AcGeVector3d AcDbPolyline::normal() const
 
 Acad::ErrorStatus AcDbPolyline::setNormal(const AcGeVector3d& normal)
 {
-    const Acad::ErrorStatus es = assertWriteEnabled();
-    if (es != Acad::eOk)
-        return es;
     AcGeVector3d unit;
-    if (!hostcurve::unitNormal(normal, unit))
-        return Acad::eInvalidInput;
-    normal_ = unit;
-    return Acad::eOk;
+    const bool valid = hostcurve::unitNormal(normal, unit);
+    return setChecked(normal_, unit, valid);
 }
 
 double AcDbPolyline::thickness() const
