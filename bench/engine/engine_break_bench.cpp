@@ -14,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "drawing/model_space.h"
 #include "engine/div_data.h"
 #include "host/host.h"
 #include "host/test_host.h"
@@ -46,17 +47,6 @@ std::vector<AcDbObjectId> BuildDrawing(AcDbDatabase& db, const std::vector<Segme
     }
     ms->close();
     return ids;
-}
-
-std::size_t LiveCurves(AcDbDatabase& db)
-{
-    AcDbBlockTableRecord* ms = nullptr;
-    acdbOpenObject(ms, db.modelSpaceId(), AcDb::kForRead);
-    std::size_t n = 0;
-    for (const AcDbObjectId& id : ms->entityIds())
-        n += id.isErased() ? 0 : 1;
-    ms->close();
-    return n;
 }
 
 void BM_CgalSubcurves(benchmark::State& state)
@@ -100,7 +90,7 @@ void BM_EngineBreak(benchmark::State& state)
         const auto stop = std::chrono::steady_clock::now();
         state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
 
-        pieces = LiveCurves(*db);
+        pieces = ModelSpaceEntities(*db).size();
         TestHost::setWorkingDatabase(nullptr);
         db.reset();
     }

@@ -9,6 +9,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "drawing/model_space.h"
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -251,19 +253,7 @@ std::vector<std::string> DrawingTest::ClassCounts() const
     return out;
 }
 
-std::vector<AcDbObjectId> DrawingTest::LiveIds() const
-{
-    std::vector<AcDbObjectId> ids;
-    AcDbBlockTableRecord* ms = nullptr;
-    if (acdbOpenObject(ms, db_->modelSpaceId(), AcDb::kForRead) != Acad::eOk)
-        return ids;
-    const std::vector<AcDbObjectId> all = ms->entityIds();
-    ms->close();
-    for (const AcDbObjectId& id : all)
-        if (!id.isErased())
-            ids.push_back(id);
-    return ids;
-}
+std::vector<AcDbObjectId> DrawingTest::LiveIds() const { return ModelSpaceEntities(*db_); }
 
 std::vector<std::string> DrawingTest::Drawing() const
 {

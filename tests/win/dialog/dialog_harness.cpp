@@ -8,6 +8,7 @@
 #include <mutex>
 #include <sstream>
 
+#include "drawing/model_space.h"
 #include "platform/win/atl_module.h"
 #include "platform/win/gdi_scoped.h"
 #include "platform/win/gdiplus_include.h"
@@ -145,18 +146,6 @@ AcDbObjectId DialogTest::AddLine(double x0, double y0, double x1, double y1, dou
     return id;
 }
 
-std::vector<AcDbObjectId> DialogTest::LiveIds() const
-{
-    std::vector<AcDbObjectId> ids;
-    AcDbBlockTableRecord* ms = nullptr;
-    if (acdbOpenObject(ms, db_->modelSpaceId(), AcDb::kForRead) != Acad::eOk)
-        return ids;
-    const std::vector<AcDbObjectId> all = ms->entityIds();
-    ms->close();
-    for (const AcDbObjectId& id : all)
-        if (!id.isErased())
-            ids.push_back(id);
-    return ids;
-}
+std::vector<AcDbObjectId> DialogTest::LiveIds() const { return ModelSpaceEntities(*db_); }
 
 } // namespace dlgtest
