@@ -23,12 +23,10 @@ protected:
     // Copies in no database, referenced as a group.
     GroupList Group(const std::vector<std::string>& shapes)
     {
-        GroupList group;
-        for (const std::string& s : shapes) {
-            owned_.push_back(MakeShape(s));
-            group.push_back({AcDbObjectId(), owned_.back().get()});
-        }
-        return group;
+        std::vector<std::unique_ptr<AcDbEntity>> entities;
+        for (const std::string& s : shapes)
+            entities.push_back(MakeShape(s));
+        return GroupOf(std::move(entities));
     }
 
     SampledCurveList Sample(CDivData& data, const GroupList& group)
@@ -493,7 +491,7 @@ bool Near(const CSampledCurve& a, const CSampledCurve& b)
     return false;
 }
 
-TEST_F(SamplingTest, EveryPairThatMeetsOnASplineOfUnevenSpeedIsWithinReach)
+TEST_F(SamplingTest, EveryPairThatMeetsInSetsOfUnevenSplinesIsWithinReach)
 {
     int crossing = 0, missed = 0;
     for (const unsigned seed : {15u, 1501u, 150001u}) {
