@@ -17,7 +17,7 @@ expect_file() {
   if ! diff -u <(printf '%s' "$3") "$2"; then fail "$1: $(basename "$2") differs"; fi
 }
 
-# --- deb822: two archives, one disabled, one source-only, an inline key ----
+# --- deb822: two archives, one disabled, one source-only ---------------------
 apt=$work/deb822/apt
 mkdir -p "$apt/sources.list.d"
 cat >"$apt/sources.list.d/debian.sources" <<'SRC'
@@ -39,17 +39,16 @@ Suites: bookworm
 Components: main
 Enabled: no
 SRC
-cat >"$apt/sources.list.d/security.sources" <<'SRC'
-Types: deb deb-src
-URIs: file:/srv/security
+# A stanza with an inline key: its continuation lines are kept as they are.
+security='URIs: file:/srv/security
 Suites: bookworm-security
 Components: main
 Signed-By:
  -----BEGIN PGP PUBLIC KEY BLOCK-----
  .
  mQINBGPL0BUBEADmW5NdOOHwPIJlgPu6JDcKw/NZJPR8lsD9K7mIbXjN
- -----END PGP PUBLIC KEY BLOCK-----
-SRC
+ -----END PGP PUBLIC KEY BLOCK-----'
+printf 'Types: deb deb-src\n%s\n' "$security" >"$apt/sources.list.d/security.sources"
 # Our own file of an earlier run is not read again.
 printf 'Types: deb\nURIs: file:/srv/ours\nSuites: x\nComponents: main\n' >"$apt/sources.list.d/corvane-src.sources"
 out=$work/deb822/out
@@ -61,14 +60,7 @@ Components: main contrib
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 
 Types: deb-src
-URIs: file:/srv/security
-Suites: bookworm-security
-Components: main
-Signed-By:
- -----BEGIN PGP PUBLIC KEY BLOCK-----
- .
- mQINBGPL0BUBEADmW5NdOOHwPIJlgPu6JDcKw/NZJPR8lsD9K7mIbXjN
- -----END PGP PUBLIC KEY BLOCK-----
+'"$security"'
 
 '
   [ -e "$out/corvane-src.list" ] && fail "deb822: a one-line file was written without one-line sources"

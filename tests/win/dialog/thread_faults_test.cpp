@@ -56,7 +56,21 @@ bool UncoveredPoint(HWND dialog, POINT& point)
     return false;
 }
 
-class DialogThreadFaults : public DialogTest {};
+class DialogThreadFaults : public DialogTest {
+protected:
+    // The dialog as it opens again after "SELECT" picked the objects, or null.
+    static HWND OpenWithSelection(const std::vector<AcDbObjectId>& picks)
+    {
+        const HWND first = WaitForDialog();
+        if (first == nullptr)
+            return nullptr;
+        TestHost::pickObjects(picks);
+        Click(first, IDC_SELECT);
+        if (!PollUntil([&] { return !::IsWindow(first); }))
+            return nullptr;
+        return WaitForDialog(first);
+    }
+};
 
 // A hover poll still running and a worker that still sends to this thread:
 // the destructor stops each and serves what it sends while it joins.
@@ -103,12 +117,7 @@ TEST_F(DialogThreadFaults, ABreakWhoseEngineThreadCannotStartLeavesTheDialogUsab
     const AcDbObjectId a = AddLine(0, 0, 10, 10), b = AddLine(0, 10, 10, 0);
     bool restored = false, brokeLater = false;
     RunCommandWith([&] {
-        HWND d = WaitForDialog();
-        ASSERT_NE(nullptr, d);
-        TestHost::pickObjects({a, b});
-        Click(d, IDC_SELECT);
-        ASSERT_TRUE(PollUntil([&] { return !::IsWindow(d); }));
-        d = WaitForDialog(d);
+        const HWND d = OpenWithSelection({a, b});
         ASSERT_NE(nullptr, d);
         CMainDlg* dlg = DialogObject(d);
 
@@ -152,12 +161,7 @@ TEST_F(DialogThreadFaults, ANoticeDuringAWaitIsClosedByTheKeyboardAfterClicksOnT
     bool waited = false, clicked = false, closedByKey = false;
     RunCommandWith(
         [&] {
-            HWND d = WaitForDialog();
-            ASSERT_NE(nullptr, d);
-            TestHost::pickObjects({a, b});
-            Click(d, IDC_SELECT);
-            ASSERT_TRUE(PollUntil([&] { return !::IsWindow(d); }));
-            d = WaitForDialog(d);
+            const HWND d = OpenWithSelection({a, b});
             ASSERT_NE(nullptr, d);
             CMainDlg* dlg = DialogObject(d);
 

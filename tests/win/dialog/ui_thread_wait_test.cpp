@@ -34,15 +34,22 @@ LRESULT CALLBACK CountingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     return ::DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
-TEST(UiThreadWait, ServesSentMessagesAndLeavesPostedOnesQueued)
+// A window of CountingProc on this thread: message-only under HWND_MESSAGE,
+// else a top-level window at (100, 100), 300 by 200.
+HWND MakeCountingWindow(DWORD style, HWND parent)
 {
     WNDCLASSW wc{};
     wc.lpfnWndProc = CountingProc;
     wc.hInstance = ::GetModuleHandleW(nullptr);
     wc.lpszClassName = L"CorvaneWaitTest";
-    ::RegisterClassW(&wc);
-    HWND window = ::CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 10, 10, HWND_MESSAGE, nullptr,
-                                    wc.hInstance, nullptr);
+    ::RegisterClassW(&wc); // fails harmlessly once the class is there
+    return ::CreateWindowExW(0, wc.lpszClassName, L"Wait test", style, 100, 100, 300, 200, parent, nullptr,
+                             wc.hInstance, nullptr);
+}
+
+TEST(UiThreadWait, ServesSentMessagesAndLeavesPostedOnesQueued)
+{
+    HWND window = MakeCountingWindow(0, HWND_MESSAGE);
     ASSERT_NE(nullptr, window);
     SentHandled = PostedHandled = 0;
 
@@ -85,13 +92,7 @@ TEST(UiThreadWait, DropsTheKeyboardAndMouseInputThatArrivesDuringTheWait)
     // A window of this thread with the keyboard; the thread waited for
     // types on the real keyboard (SendInput) and clicks into the window,
     // then posts and waits a moment for the input to arrive.
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = CountingProc;
-    wc.hInstance = ::GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"CorvaneWaitInputTest";
-    ::RegisterClassW(&wc);
-    HWND window = ::CreateWindowExW(0, wc.lpszClassName, L"Wait input", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100,
-                                    300, 200, nullptr, nullptr, wc.hInstance, nullptr);
+    HWND window = MakeCountingWindow(WS_OVERLAPPEDWINDOW | WS_VISIBLE, nullptr);
     ASSERT_NE(nullptr, window);
     ::SetForegroundWindow(window);
     ::SetFocus(window);
