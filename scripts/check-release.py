@@ -80,9 +80,9 @@ def check_files(dist, name, problems):
     if dump.returncode != 0:
         problems.append("objdump failed: " + dump.stdout.strip())
         return
-    exports = set(re.findall(r"^\s*\[\s*\d+\]\s+(\S+)\s*$",
-                             dump.stdout.split("[Ordinal/Name Pointer] Table", 1)[-1].split("\n\n", 1)[0]
-                             if "[Ordinal/Name Pointer] Table" in dump.stdout else "", re.M))
+    # The exported names: the lines "[   0] name" of objdump's name table.
+    _, _, table = dump.stdout.partition("[Ordinal/Name Pointer] Table")
+    exports = set(re.findall(r"^\s*\[\s*\d+\]\s+(\S+)\s*$", table.split("\n\n", 1)[0], re.M))
     if exports != EXPORTS:
         problems.append(f"exports {sorted(exports)}, not {sorted(EXPORTS)}")
     host = "acdb" + release
