@@ -3,9 +3,12 @@
 // three phases.
 #include "engine/group_breaking.h"
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <limits>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -176,6 +179,48 @@ TEST_F(GroupTest, SearchRunsInGroupOrderAndSplittingInIdOrder)
     EXPECT_EQ(sources, Ids({"A", "B", "C"}));
 }
 
+// While it lives, the first notice raises the cancel flag before the engine
+// goes on: natively the box's answer does it; in the Windows builds, where
+// the boxes are real, a watcher raises it while the box waits to be closed.
+class RaiseTheFlagAtTheFirstNotice {
+public:
+    RaiseTheFlagAtTheFirstNotice()
+    {
+#ifdef _WIN32
+        TestHost::startClosingMessageBoxes(std::chrono::milliseconds(300));
+        watcher_ = std::thread([this] {
+            while (!done_ && TestHost::messageBoxTexts().empty())
+                std::this_thread::yield();
+            if (!done_)
+                AbortRequested = true;
+        });
+#else
+        TestHost::setMessageBoxHandler([](const TestHost::MessageBoxRecord&) {
+            AbortRequested = true;
+            return 1; // OK
+        });
+#endif
+    }
+    ~RaiseTheFlagAtTheFirstNotice()
+    {
+#ifdef _WIN32
+        done_ = true;
+        watcher_.join();
+        TestHost::startClosingMessageBoxes(std::chrono::milliseconds(0));
+#else
+        TestHost::setMessageBoxHandler(nullptr);
+#endif
+    }
+    RaiseTheFlagAtTheFirstNotice(const RaiseTheFlagAtTheFirstNotice&) = delete;
+    RaiseTheFlagAtTheFirstNotice& operator=(const RaiseTheFlagAtTheFirstNotice&) = delete;
+
+private:
+#ifdef _WIN32
+    std::atomic<bool> done_{false};
+    std::thread watcher_;
+#endif
+};
+
 // The checkpoint of the neighbour search follows each record's query, also
 // one that found no neighbours, the last one included.
 TEST_F(GroupTest, TheNeighbourSearchChecksForACancelAfterEachRecordsQuery)
@@ -203,17 +248,15 @@ TEST_F(GroupTest, TheNeighbourSearchChecksForACancelAfterEachRecordsQuery)
         log_.clear();
         TestHost::clearMessageBoxes();
         AbortRequested = c.raisedBefore;
-        TestHost::setMessageBoxHandler([](const TestHost::MessageBoxRecord&) {
-            AbortRequested = true;
-            return 1; // OK
-        });
         int code = ResultOk;
-        try {
-            data_.BreakGroup(Group(c.group), output_, erase_);
-        } catch (int thrown) {
-            code = thrown;
+        {
+            const RaiseTheFlagAtTheFirstNotice raise;
+            try {
+                data_.BreakGroup(Group(c.group), output_, erase_);
+            } catch (int thrown) {
+                code = thrown;
+            }
         }
-        TestHost::setMessageBoxHandler(nullptr);
         EXPECT_EQ(code, BreakAbortCode) << c.name;
         EXPECT_EQ(TestHost::messageBoxTexts(), std::vector<std::wstring>(c.notices, nothingFound)) << c.name;
         EXPECT_TRUE(log_.empty()) << c.name;
