@@ -1,6 +1,8 @@
 // Whole breaks on drawings: the pieces a user gets for every pair of curve
-// classes, the pending order, cancelling from another thread, two breaks in
-// one command run, and the faults of the host that must lose no geometry.
+// classes, curves in a tilted plane, the pending order, cancelling (from
+// another thread, and while a group's pieces wait), the engine thread's
+// pause, two breaks in one command run, and the faults of the host that must
+// lose no geometry.
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -397,7 +399,9 @@ TEST_F(BreakRunTest, CurvesOfEveryPlaneCarryingClassInATiltedPlaneKeepIt)
             return AddEntity(pl);
         }(),
     };
-    const double length = TotalLength() + 10.0; // the 2D polyline's own length
+    // The test host's 2D polyline has no curve operations: its length of 10
+    // is added by hand.
+    const double length = TotalLength() + 10.0;
     Break(std::vector<AcDbObjectId>(std::begin(ids), std::end(ids)));
     EXPECT_EQ(ClassCounts(), (std::vector<std::string>{"AcDbArc:4", "AcDbLine:5", "AcDbPolyline:2"}));
     EXPECT_NEAR(TotalLength(), length, 1e-6 * length);

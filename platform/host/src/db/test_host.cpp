@@ -67,6 +67,26 @@ Acad::ErrorStatus faultFor(const std::map<const AcDbStub*, Acad::ErrorStatus>& f
     return it == faults.end() ? Acad::eOk : it->second;
 }
 
+// Sets a skip-then-refuse counter; armed tells the fast path that it (or
+// something else of the same call, alsoArmed) is set.
+void setCounter(int& skip, int& refuse, std::atomic<bool>& armed, int count, int skipCount, bool alsoArmed = false)
+{
+    State& s = state();
+    std::lock_guard<std::mutex> guard(s.mutex);
+    refuse = count;
+    skip = skipCount;
+    armed = count > 0 || skipCount > 0 || alsoArmed;
+}
+
+// Consumes one call from a counter; false at once while it is not armed.
+bool takeCounted(const std::atomic<bool>& armed, int& skip, int& refuse)
+{
+    if (!armed)
+        return false;
+    std::lock_guard<std::mutex> guard(state().mutex);
+    return takeFrom(skip, refuse);
+}
+
 void setObjectFault(std::map<const AcDbStub*, Acad::ErrorStatus>& faults, AcDbObjectId id,
                     Acad::ErrorStatus status)
 {
@@ -95,10 +115,7 @@ void countLockTaken() { ++state().locksTaken; }
 bool takeAppendRefusal()
 {
     State& s = state();
-    if (!s.anyAppendFault)
-        return false;
-    std::lock_guard<std::mutex> guard(s.mutex);
-    return takeFrom(s.appendsToSkip, s.appendsToRefuse);
+    return takeCounted(s.anyAppendFault, s.appendsToSkip, s.appendsToRefuse);
 }
 
 Acad::ErrorStatus openFault(const AcDbStub* stub)
@@ -146,11 +163,9 @@ bool takeSplitRefusal()
 bool takePlaneRefusal()
 {
     State& s = state();
-    if (!s.anyPlaneFault)
-        return false;
-    std::lock_guard<std::mutex> guard(s.mutex);
-    return takeFrom(s.planesToSkip, s.planesToRefuse);
+    return takeCounted(s.anyPlaneFault, s.planesToSkip, s.planesToRefuse);
 }
+
 Acad::ErrorStatus upgradeFault(const AcDbStub* stub) { return faultFor(state().upgradeFaults, stub); }
 Acad::ErrorStatus eraseFault(const AcDbStub* stub) { return faultFor(state().eraseFaults, stub); }
 
@@ -353,10 +368,7 @@ void failUpgradeOpen(AcDbObjectId id, Acad::ErrorStatus status)
 void refuseAppends(int count, int skip)
 {
     State& s = state();
-    std::lock_guard<std::mutex> guard(s.mutex);
-    s.appendsToRefuse = count;
-    s.appendsToSkip = skip;
-    s.anyAppendFault = count > 0 || skip > 0;
+    hostdb::setCounter(s.appendsToSkip, s.appendsToRefuse, s.anyAppendFault, count, skip);
 }
 
 void refuseErase(AcDbObjectId id, Acad::ErrorStatus status) { hostdb::setObjectFault(state().eraseFaults, id, status); }
@@ -364,19 +376,18 @@ void refuseErase(AcDbObjectId id, Acad::ErrorStatus status) { hostdb::setObjectF
 void refuseSplits(int count, int skip)
 {
     State& s = state();
-    std::lock_guard<std::mutex> guard(s.mutex);
-    s.splitsToRefuse = count;
-    s.splitsToSkip = skip;
-    s.anySplitFault = count > 0 || skip > 0 || s.splitAction != nullptr;
+    bool actionSet = false;
+    {
+        std::lock_guard<std::mutex> guard(s.mutex);
+        actionSet = s.splitAction != nullptr;
+    }
+    hostdb::setCounter(s.splitsToSkip, s.splitsToRefuse, s.anySplitFault, count, skip, actionSet);
 }
 
 void refusePlanes(int count, int skip)
 {
     State& s = state();
-    std::lock_guard<std::mutex> guard(s.mutex);
-    s.planesToRefuse = count;
-    s.planesToSkip = skip;
-    s.anyPlaneFault = count > 0 || skip > 0;
+    hostdb::setCounter(s.planesToSkip, s.planesToRefuse, s.anyPlaneFault, count, skip);
 }
 
 void atSplit(std::function<void()> action, int skip)
