@@ -171,11 +171,14 @@ TEST_F(FaultTest, ClearingFaultsRestoresNormalWork)
     TestHost::refuseLocks(5);
     TestHost::refuseSplits(5);
     TestHost::refusePlanes(5);
+    bool acted = false;
+    TestHost::atSplit([&acted] { acted = true; });
     TestHost::clearFaults();
 
     const AcDbLine line(AcGePoint3d(0, 0, 0), AcGePoint3d(10, 0, 0));
     AcDbVoidPtrArray segments;
     EXPECT_EQ(line.getSplitCurves(AcGeDoubleArray{5.0}, segments), Acad::eOk);
+    EXPECT_FALSE(acted);
     for (void* s : segments)
         delete static_cast<AcDbEntity*>(s);
     AcGePlane plane;
