@@ -5,6 +5,7 @@
 #include <cmath>
 #include <thread>
 
+#include "db/host_state.h"
 #include "entities/circular.h"
 #include "entities/spline_data.h"
 #include "host/test_host.h"
@@ -30,6 +31,10 @@ CurveOperation::CurveOperation()
 }
 
 CurveOperation::~CurveOperation() { --operationDepth; }
+
+bool splitRefused() { return hostdb::takeSplitRefusal(); }
+
+bool planeRefused() { return hostdb::takePlaneRefusal(); }
 
 void ocsAxes(const AcGeVector3d& n, AcGeVector3d& xAxis, AcGeVector3d& yAxis)
 {

@@ -28,6 +28,13 @@ public:
     CurveOperation& operator=(const CurveOperation&) = delete;
 };
 
+// The test host's injected refusals (TestHost::refuseSplits, refusePlanes):
+// true when this split or plane query is to fail. Each call consumes one
+// from the count; a split also runs the action of TestHost::atSplit when its
+// turn has come.
+bool splitRefused();
+bool planeRefused();
+
 inline bool finite(const AcGePoint3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 inline bool finite(const AcGeVector3d& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 inline bool finite(const AcGeMatrix3d& m)

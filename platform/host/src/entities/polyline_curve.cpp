@@ -152,6 +152,8 @@ Acad::ErrorStatus AcDbPolyline::getParamAtDist(double dist, double& param) const
 Acad::ErrorStatus AcDbPolyline::getSplitCurves(const AcGeDoubleArray& params, AcDbVoidPtrArray& curveSegments) const
 {
     const hostcurve::CurveOperation operation;
+    if (hostcurve::splitRefused())
+        return Acad::eInvalidInput;
     assertReadEnabled();
     if (vertices_.empty())
         return Acad::eDegenerateGeometry;
@@ -233,6 +235,8 @@ Acad::ErrorStatus AcDbPolyline::getSplitCurves(const AcGeDoubleArray& params, Ac
 Acad::ErrorStatus AcDbPolyline::getPlane(AcGePlane& plane, AcDb::Planarity& planarity) const
 {
     const hostcurve::CurveOperation operation;
+    if (hostcurve::planeRefused())
+        return Acad::eNotApplicable;
     assertReadEnabled();
     if (!finiteData(vertices_, normal_, elevation_))
         return Acad::eInvalidInput;
