@@ -331,14 +331,17 @@ Acad::ErrorStatus intersectWith(const AcDbCurve* self, const AcDbEntity* other, 
                                                                                    ? sb.pointOnPlane
                                                                                    : sa.lineStart);
     if (inPlane(sa, f, h0, tol) && inPlane(sb, f, h0, tol)) {
-        HOST_SCRATCH Path pa, pb;
+        HOST_SCRATCH PathInFrame pa, pb;
         HOST_SCRATCH std::vector<Hit> hits;
-        if (!pathOf(a, f, pa) || !pathOf(b, f, pb))
-            return Acad::eInvalidInput;
-        hostgeom::intersectPaths(pa, pb, tol, hits);
-        for (const Hit& h : hits)
-            appendUnique(points, first, snap.snap(f.to3d(h.p) + f.n * h0, tol), tol);
-        return Acad::eOk;
+        const bool made = pa.set(a, f) && pb.set(b, f);
+        if (made) {
+            hostgeom::intersectPaths(pa.path(), pb.path(), tol, hits);
+            for (const Hit& h : hits)
+                appendUnique(points, first, snap.snap(f.to3d(h.p) + f.n * h0, tol), tol);
+        }
+        pa.release();
+        pb.release();
+        return made ? Acad::eOk : Acad::eInvalidInput;
     }
     std::vector<AcGePoint3d> across;
     acrossPlanes(a, sa, b, sb, tol, across);
