@@ -97,12 +97,15 @@ Frame Frame::of(const AcGePoint3d& pointOnPlane, const AcGeVector3d& n)
 
 namespace {
 
+// The polyline's vertices in space, as getPointAt gives them (its
+// coordinate system made once).
 void addPolylinePoints(const AcDbPolyline* pl, std::vector<AcGePoint3d>& out)
 {
+    const hostpolyline::Ocs ocs = hostpolyline::ocsOf(pl->normal(), pl->elevation());
     for (unsigned int i = 0; i < pl->numVerts(); ++i) {
-        AcGePoint3d p;
+        AcGePoint2d p;
         pl->getPointAt(i, p);
-        out.push_back(p);
+        out.push_back(ocs.toWorld(hostpolyline::v2(p)));
     }
 }
 

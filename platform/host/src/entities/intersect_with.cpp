@@ -27,12 +27,11 @@ using hostgeom::Path;
 
 namespace {
 
-// The defining data of a curve, for ordering two curves of one class.
-void keyOf(const AcDbCurve* c, std::vector<double>& key)
+// The defining data of a curve (of the given shape), for ordering two
+// curves of one class.
+void keyOf(const AcDbCurve* c, const CurveShape& s, std::vector<double>& key)
 {
     key.clear();
-    HOST_SCRATCH CurveShape s;
-    shapeOf(c, s);
     for (const AcGePoint3d& p : s.planePoints) {
         key.push_back(p.x);
         key.push_back(p.y);
@@ -61,14 +60,14 @@ void keyOf(const AcDbCurve* c, std::vector<double>& key)
 }
 
 // True when b should be the first operand instead of a.
-bool swapOperands(const AcDbCurve* a, const AcDbCurve* b)
+bool swapOperands(const AcDbCurve* a, const CurveShape& sa, const AcDbCurve* b, const CurveShape& sb)
 {
     const int ra = classRank(a), rb = classRank(b);
     if (ra != rb)
         return rb < ra;
     HOST_SCRATCH std::vector<double> ka, kb;
-    keyOf(a, ka);
-    keyOf(b, kb);
+    keyOf(a, sa, ka);
+    keyOf(b, sb, kb);
     return std::lexicographical_compare(kb.begin(), kb.end(), ka.begin(), ka.end());
 }
 
@@ -297,14 +296,16 @@ Acad::ErrorStatus intersectWith(const AcDbCurve* self, const AcDbEntity* other, 
     const auto* otherCurve = static_cast<const AcDbCurve*>(other);
     const AcDbCurve* a = self;
     const AcDbCurve* b = otherCurve;
-    if (a != b && swapOperands(a, b))
-        std::swap(a, b);
-
     // Reused from call to call on each thread: most pairs need no memory of
     // their own then.
     HOST_SCRATCH CurveShape sa, sb;
-    if (!shapeOf(a, sa) || !shapeOf(b, sb))
+    const bool shaped = shapeOf(a, sa) && shapeOf(b, sb);
+    if (!shaped)
         return Acad::eInvalidInput;
+    if (a != b && swapOperands(a, sa, b, sb)) {
+        std::swap(a, b);
+        std::swap(sa, sb);
+    }
     const double tol = pointTolerance(std::max(sa.magnitude, sb.magnitude));
     EndSnapper snap;
     snap.addCurve(a);

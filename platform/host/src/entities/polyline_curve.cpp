@@ -68,8 +68,7 @@ Acad::ErrorStatus AcDbPolyline::getParamAtPoint(const AcGePoint3d& point, double
     // Vertices first, so that a point at a vertex gets its whole parameter.
     const Segments segs = segmentsOf(*derived_, vertices_, closed_);
     for (unsigned int i = 0; i < vertices_.size(); ++i) {
-        AcGePoint3d p;
-        getPointAt(i, p);
+        const AcGePoint3d p = ocs.toWorld(v2(vertices_[i].point)); // as getPointAt gives it
         if (p.distanceTo(point) <= tol) {
             param = i;
             return Acad::eOk;
@@ -79,6 +78,12 @@ Acad::ErrorStatus AcDbPolyline::getParamAtPoint(const AcGePoint3d& point, double
     const V2 q = ocs.toOcs(point, height);
     double best = INFINITY, bestParam = 0.0;
     for (unsigned int i = 0; i < segs.count(); ++i) {
+        // A segment whose box lies farther than the nearest so far (by more
+        // than any rounding of a projection) cannot be nearer.
+        const hostgeom::Box2& box = segs.at(i).box;
+        const double off = std::max({box.x0 - q.x, q.x - box.x1, box.y0 - q.y, q.y - box.y1});
+        if (off > best + tol)
+            continue;
         const hostgeom::Projection pr = hostgeom::project(segs.at(i), q);
         const double d = std::hypot(pr.distance, height);
         if (d < best) {
