@@ -207,7 +207,7 @@ BENCHMARK(BM_OpenCascade)->DenseRange(0, 3)->Iterations(1)->Repetitions(kRepetit
     ->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FitSplineLoad)->Arg(5000)->Arg(20000)->Arg(80000)->Iterations(1)->Repetitions(3)
     ->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ZigzagCrossing)->Arg(100000)->Arg(400000)->Iterations(1)->Repetitions(3)
+BENCHMARK(BM_ZigzagCrossing)->Arg(10000)->Arg(100000)->Arg(400000)->Iterations(1)->Repetitions(3)
     ->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 
 // Prints as usual and keeps each median for the table at the end.

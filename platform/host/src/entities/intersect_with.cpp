@@ -16,6 +16,7 @@
 
 #include "entities/curve_support.h"
 #include "entities/spline_data.h"
+#include "geometry/near_kept.h"
 #include "geometry/nurbs_intersect3d.h"
 #include "geometry/nurbs_plane.h"
 #include "geometry/scratch.h"
@@ -94,12 +95,15 @@ struct EndSnapper {
     }
 };
 
-void appendUnique(AcGePoint3dArray& points, int first, const AcGePoint3d& p, double tol)
+// Appends p unless it lies within tol of a point appended from first on.
+void appendUnique(AcGePoint3dArray& points, int first, const AcGePoint3d& p, double tol, hostgeom::NearKept& kept)
 {
-    for (int i = first; i < points.length(); ++i)
-        if (points[i].distanceTo(p) <= tol)
-            return;
-    points.append(p);
+    const bool repeat = kept.any(
+        static_cast<size_t>(points.length() - first), p.x, p.y, tol,
+        [&](size_t k) { return std::make_pair(points[first + int(k)].x, points[first + int(k)].y); },
+        [&](size_t k) { return points[first + int(k)].distanceTo(p) <= tol; });
+    if (!repeat)
+        points.append(p);
 }
 
 // Two lines in space: the plane through the first that holds the second,
@@ -124,8 +128,9 @@ Acad::ErrorStatus skewLines(const AcDbLine* a, const AcDbLine* b, const AcGePoin
     EndSnapper snap;
     snap.addCurve(a);
     snap.addCurve(b);
+    hostgeom::NearKept kept;
     for (int i = 0; i < h.count; ++i)
-        appendUnique(points, firstPoint, snap.snap(f.to3d(h.p[i]) + f.n * f.height(as), tol), tol);
+        appendUnique(points, firstPoint, snap.snap(f.to3d(h.p[i]) + f.n * f.height(as), tol), tol, kept);
     return Acad::eOk;
 }
 
@@ -311,19 +316,20 @@ Acad::ErrorStatus intersectWith(const AcDbCurve* self, const AcDbEntity* other, 
     snap.addCurve(a);
     snap.addCurve(b);
     const int first = points.length();
+    hostgeom::NearKept kept;
     if (sa.kind == CurveShape::kNonPlanar || sb.kind == CurveShape::kNonPlanar) {
         std::vector<AcGePoint3d> found;
         if (sa.kind == CurveShape::kNonPlanar && sb.kind == CurveShape::kNonPlanar) {
             found = hostgeom::intersectNurbs3d(static_cast<const AcDbSpline*>(a)->data().curve,
                                                static_cast<const AcDbSpline*>(b)->data().curve, tol);
             for (const AcGePoint3d& p : found)
-                appendUnique(points, first, snap.snap(p, tol), tol);
+                appendUnique(points, first, snap.snap(p, tol), tol, kept);
             return Acad::eOk;
         }
         twistedSpline(sa.kind == CurveShape::kNonPlanar ? a : b, sa.kind == CurveShape::kNonPlanar ? b : a,
                       sa.kind == CurveShape::kNonPlanar ? sb : sa, tol, found);
         for (const AcGePoint3d& p : found)
-            appendUnique(points, first, snap.snap(p, tol), tol);
+            appendUnique(points, first, snap.snap(p, tol), tol, kept);
         return Acad::eOk;
     }
 
@@ -338,7 +344,7 @@ Acad::ErrorStatus intersectWith(const AcDbCurve* self, const AcDbEntity* other, 
         if (made) {
             hostgeom::intersectPaths(pa.path(), pb.path(), tol, hits);
             for (const Hit& h : hits)
-                appendUnique(points, first, snap.snap(f.to3d(h.p) + f.n * h0, tol), tol);
+                appendUnique(points, first, snap.snap(f.to3d(h.p) + f.n * h0, tol), tol, kept);
         }
         pa.release();
         pb.release();
@@ -347,7 +353,7 @@ Acad::ErrorStatus intersectWith(const AcDbCurve* self, const AcDbEntity* other, 
     std::vector<AcGePoint3d> across;
     acrossPlanes(a, sa, b, sb, tol, across);
     for (const AcGePoint3d& p : across)
-        appendUnique(points, first, snap.snap(p, tol), tol);
+        appendUnique(points, first, snap.snap(p, tol), tol, kept);
     return Acad::eOk;
 }
 
