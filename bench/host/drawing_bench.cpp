@@ -158,15 +158,24 @@ double PeakMegabytes()
     return static_cast<double>(u.ru_maxrss) / 1024.0;
 }
 
-// A fit spline of n points along a wave: made from its fit points, its
-// length measured, and one line across it intersected with it.
+// A fit spline of n points 1 apart along a spiral with turns 2 apart: made
+// from its fit points, its length measured, and one line across it
+// intersected with it. A spiral, so that its coordinates stay small (about
+// sqrt(n)): along a straight run n long the arc-length quadrature of the
+// spans far from the origin meets rounding of their coordinates and
+// subdivides to its depth limit, a cost that grows with the coordinates,
+// not with the points.
 void BM_FitSplineLoad(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
     AcGePoint3dArray fit;
-    for (int i = 0; i < n; ++i)
-        fit.append(AcGePoint3d(i, 10.0 * std::sin(0.1 * i), 0.0));
-    const AcDbLine across(AcGePoint3d(-1.0, 0.5, 0.0), AcGePoint3d(n, 0.5, 0.0));
+    double reach = 0.0;
+    for (int i = 1; i <= n; ++i) {
+        const double angle = std::sqrt(2.0 * kPi * i), r = angle / kPi;
+        fit.append(AcGePoint3d(r * std::cos(angle), r * std::sin(angle), 0.0));
+        reach = r;
+    }
+    const AcDbLine across(AcGePoint3d(-reach - 1.0, 0.5, 0.0), AcGePoint3d(reach + 1.0, 0.5, 0.0));
     int found = 0;
     for (auto _ : state) {
         AcDbSpline spline(fit, AcGeVector3d::kIdentity, AcGeVector3d::kIdentity);

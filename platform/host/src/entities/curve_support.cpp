@@ -235,7 +235,7 @@ void polylinePath(const AcDbPolyline* pl, const Frame& f, Path& path)
 // The spline's Bezier pieces in the frame.
 void splinePath(const AcDbSpline::Data& d, const Frame& f, Path& path)
 {
-    for (const hostgeom::BezierSpan& span : d.bezier) {
+    for (const hostgeom::BezierSpan& span : d.pieces().bezier) {
         std::vector<H3> cp;
         cp.reserve(span.cp.size());
         for (const hostgeom::H4& h : span.cp) {
@@ -336,6 +336,13 @@ bool PathInFrame::set(const AcDbCurve* curve, const Frame& frame)
     if (curve->isKindOf(AcDbPolyline::desc())) {
         const auto* pl = static_cast<const AcDbPolyline*>(curve);
         kept_ = pl->derived().path.get(frame, [&](Path& p) { polylinePath(pl, frame, p); });
+        return true;
+    }
+    if (curve->isA() == AcDbSpline::desc()) {
+        const AcDbSpline::Data& d = static_cast<const AcDbSpline*>(curve)->data();
+        if (d.null)
+            return false;
+        kept_ = d.path.get(frame, [&](Path& p) { splinePath(d, frame, p); });
         return true;
     }
     return pathOf(curve, frame, own_);
