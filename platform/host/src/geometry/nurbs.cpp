@@ -236,6 +236,28 @@ Nurbs splitPart(const Nurbs& c, double u, bool before)
     return out;
 }
 
+// Boehm's raise of the knot u by r copies, s already there and the last of
+// them at index k: the new control points of the window around u, made from
+// R (the points k - p to k - s before the raise, overwritten) and written
+// through put(index, point); knot(i) gives the knots before the raise.
+template <typename Knot, typename Put>
+void raiseWindow(std::vector<H4>& R, double u, int k, int p, int s, int r, Knot knot, Put put)
+{
+    int L = 0;
+    for (int j = 1; j <= r; ++j) {
+        L = k - p + j;
+        for (int i = 0; i <= p - j - s; ++i) {
+            const double alpha = (u - knot(L + i)) / (knot(i + k + 1) - knot(L + i));
+            R[i] = H4{alpha * R[i + 1].x + (1.0 - alpha) * R[i].x, alpha * R[i + 1].y + (1.0 - alpha) * R[i].y,
+                      alpha * R[i + 1].z + (1.0 - alpha) * R[i].z, alpha * R[i + 1].w + (1.0 - alpha) * R[i].w};
+        }
+        put(L, R[0]);
+        put(k + r - j - s, R[p - j - s]);
+    }
+    for (int i = L + 1; i < k - s; ++i)
+        put(i, R[i - L]);
+}
+
 } // namespace
 
 void insertKnot(Nurbs& c, double u, int target)
@@ -261,19 +283,7 @@ void insertKnot(Nurbs& c, double u, int target)
     std::vector<H4> R(p - s + 1);
     for (int i = 0; i <= p - s; ++i)
         R[i] = c.cp[k - p + i];
-    int L = 0;
-    for (int j = 1; j <= r; ++j) {
-        L = k - p + j;
-        for (int i = 0; i <= p - j - s; ++i) {
-            const double alpha = (u - UP[L + i]) / (UP[i + k + 1] - UP[L + i]);
-            R[i] = H4{alpha * R[i + 1].x + (1.0 - alpha) * R[i].x, alpha * R[i + 1].y + (1.0 - alpha) * R[i].y,
-                      alpha * R[i + 1].z + (1.0 - alpha) * R[i].z, alpha * R[i + 1].w + (1.0 - alpha) * R[i].w};
-        }
-        Q[L] = R[0];
-        Q[k + r - j - s] = R[p - j - s];
-    }
-    for (int i = L + 1; i < k - s; ++i)
-        Q[i] = R[i - L];
+    raiseWindow(R, u, k, p, s, r, [&](int i) { return UP[i]; }, [&](int i, const H4& h) { Q[i] = h; });
     c.knots.swap(UQ);
     c.cp.swap(Q);
 }
@@ -349,19 +359,8 @@ std::vector<BezierSpan> toBezier(const Nurbs& c)
         while (Q.size() < size_t(k - p + 1))
             Q.push_back(P[Q.size() - shift]);
         Q.resize(static_cast<size_t>(k + r - s));
-        int L = 0;
-        for (int j = 1; j <= r; ++j) {
-            L = k - p + j;
-            for (int i = 0; i <= p - j - s; ++i) {
-                const double alpha = (u - UP[L + i - firstKnot]) / (UP[i + k + 1 - firstKnot] - UP[L + i - firstKnot]);
-                R[i] = H4{alpha * R[i + 1].x + (1.0 - alpha) * R[i].x, alpha * R[i + 1].y + (1.0 - alpha) * R[i].y,
-                          alpha * R[i + 1].z + (1.0 - alpha) * R[i].z, alpha * R[i + 1].w + (1.0 - alpha) * R[i].w};
-            }
-            Q[L] = R[0];
-            Q[k + r - j - s] = R[p - j - s];
-        }
-        for (int i = L + 1; i < k - s; ++i)
-            Q[i] = R[i - L];
+        raiseWindow(
+            R, u, k, p, s, r, [&](int i) { return UP[i - firstKnot]; }, [&](int i, const H4& h) { Q[i] = h; });
         while (UQ.size() < size_t(k + 1))
             UQ.push_back(U[UQ.size() - shift]);
         UQ.insert(UQ.end(), r, u);
