@@ -37,8 +37,11 @@ public:
             return false;
         }
         if (count * kBucketsPerPoint > head_.size()) {
-            // Twice the buckets, all kept points again.
-            head_.assign(std::max<std::size_t>(1024, head_.size() * 2), kNone);
+            // At least twice the buckets, all kept points again.
+            std::size_t buckets = std::max<std::size_t>(1024, head_.size() * 2);
+            while (buckets < count * kBucketsPerPoint)
+                buckets *= 2;
+            head_.assign(buckets, kNone);
             used_.assign(head_.size() / 64, 0);
             next_.clear();
         }
