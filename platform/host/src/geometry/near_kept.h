@@ -29,7 +29,9 @@ public:
     bool any(std::size_t count, double x, double y, double tol, XY xyOf, Near near)
     {
         const double cell = 16.0 * tol;
-        const bool hashed = count > kScanLimit && count < kNone && cell > 0.0 && std::isfinite(x / cell) && std::isfinite(y / cell);
+        // Cells are numbered in 64 bits: far beyond, every point is scanned.
+        const bool hashed = count > kScanLimit && count < kNone && cell > 0.0 && std::fabs(x / cell) < kFarCell &&
+                            std::fabs(y / cell) < kFarCell;
         if (!hashed) {
             for (std::size_t k = 0; k < count; ++k)
                 if (near(k))
@@ -55,31 +57,35 @@ public:
         const double x0 = std::floor((x - 2.0 * tol) / cell), x1 = std::floor((x + 2.0 * tol) / cell);
         const double y0 = std::floor((y - 2.0 * tol) / cell), y1 = std::floor((y + 2.0 * tol) / cell);
         for (double cx = x0; cx <= x1; cx += 1.0)
-            for (double cy = y0; cy <= y1; cy += 1.0)
-            {
+            for (double cy = y0; cy <= y1; cy += 1.0) {
                 // Most buckets are empty: their bits, which stay in the
                 // cache, spare a look at the table.
                 const std::size_t b = bucket(cx, cy);
                 if ((used_[b / 64] >> (b % 64) & 1) == 0)
                     continue;
                 for (std::uint32_t k = head_[b]; k != kNone; k = next_[k].next)
-                    if (std::fabs(next_[k].x - x) <= 2.0 * tol && std::fabs(next_[k].y - y) <= 2.0 * tol && near(k))
+                    if (std::fabs(next_[k].x - x) <= 2.0 * tol && std::fabs(next_[k].y - y) <= 2.0 * tol &&
+                        near(k))
                         return true;
             }
         return false;
     }
 
 private:
-    // The bucket of a cell; cells may share one (near decides).
+    // The bucket of a cell; cells may share one (near decides). A kept
+    // point too far out to number (or not a number) goes to bucket 0: no
+    // point it could be near is looked up by cell.
     std::size_t bucket(double cx, double cy) const
     {
-        const auto ix = static_cast<std::uint64_t>(static_cast<std::int64_t>(cx));
-        const auto iy = static_cast<std::uint64_t>(static_cast<std::int64_t>(cy));
+        const bool numbered = std::fabs(cx) < 2.0 * kFarCell && std::fabs(cy) < 2.0 * kFarCell;
+        const auto ix = numbered ? static_cast<std::uint64_t>(static_cast<std::int64_t>(cx)) : 0u;
+        const auto iy = numbered ? static_cast<std::uint64_t>(static_cast<std::int64_t>(cy)) : 0u;
         const std::uint64_t h = (ix * 0x9E3779B97F4A7C15ull) ^ (iy * 0xC2B2AE3D27D4EB4Full);
         return static_cast<std::size_t>((h ^ (h >> 29)) & (head_.size() - 1));
     }
 
     static constexpr std::size_t kScanLimit = 16;
+    static constexpr double kFarCell = 4.0e18;
     static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
     // Buckets per kept point: most looks find an empty bucket by its bit.
     static constexpr std::size_t kBucketsPerPoint = 2;
