@@ -202,17 +202,19 @@ public:
         Adesk::Int32 identifier = 0;
     };
 
+    // What the curve kernel derives from the vertices (the segments'
+    // geometry, the lengths along the polyline, its path in the last plane
+    // frame asked for), made on first use and kept until the polyline
+    // changes; its layout belongs to the kernel.
+    struct Derived;
+    Derived& derived() const { return *derived_; }
+
 private:
-    // Lengths from the start to each vertex, filled on first use after a
-    // change of the vertices, bulges or closed flag (so that measuring along
-    // a long polyline does not walk all its segments each time).
-    const std::vector<double>& cumulativeLengths() const;
-    void lengthsChanged();
+    // Forgets what was derived; called by every change of the geometry.
+    void geometryChanged();
 
     std::vector<Vertex> vertices_;
-    mutable std::vector<double> lengths_;
-    mutable bool lengthsValid_ = false;
-    mutable std::mutex lengthsMutex_;
+    std::unique_ptr<Derived> derived_; // never null
     bool closed_ = false;
     double elevation_ = 0.0;
     double constantWidth_ = 0.0;

@@ -21,18 +21,34 @@ bool finiteVec(const AcGeVector3d& v) { return hostcurve::finite(v); }
 
 } // namespace
 
-void AcDbSpline::Data::derive()
+const AcDbSpline::Data::Pieces& AcDbSpline::Data::pieces() const
 {
-    bezier.clear();
-    cumulative.clear();
-    length = 0.0;
+    const std::lock_guard<std::mutex> guard(piecesMutex_);
+    if (!pieces_) {
+        auto p = std::make_unique<Pieces>();
+        p->bezier = hostgeom::toBezier(curve);
+        p->moved = hostgeom::movedToOrigin(curve);
+        p->cumulative.reserve(p->bezier.size());
+        for (const hostgeom::BezierSpan& s : p->bezier) {
+            p->cumulative.push_back(p->length);
+            p->length += hostgeom::arcLengthOfMoved(p->moved, s.u0, s.u1);
+        }
+        pieces_ = std::move(p);
+    }
+    return *pieces_;
+}
+
+void AcDbSpline::Data::derive(bool keepPieces)
+{
+    if (!keepPieces) {
+        {
+            const std::lock_guard<std::mutex> guard(piecesMutex_);
+            pieces_.reset();
+        }
+        path.clear();
+    }
     if (null)
         return;
-    bezier = hostgeom::toBezier(curve);
-    for (const hostgeom::BezierSpan& s : bezier) {
-        cumulative.push_back(length);
-        length += hostgeom::arcLength(curve, s.u0, s.u1);
-    }
     startPoint = hostgeom::evalPoint(curve, curve.start());
     endPoint = hostgeom::evalPoint(curve, curve.end());
     // The planarity of the control points, which bound the curve.

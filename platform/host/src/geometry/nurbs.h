@@ -61,8 +61,15 @@ struct BezierSpan {
 std::vector<BezierSpan> toBezier(const Nurbs& c);
 
 // Arc length between two parameters by adaptive Gauss-Legendre quadrature
-// over each knot span (relative accuracy HostTol::kArcLengthRelative).
+// over each knot span (relative accuracy HostTol::kArcLengthRelative),
+// measured on the curve moved next to the origin (movedToOrigin).
 double arcLength(const Nurbs& c, double a, double b);
+// The curve moved so that its first control point is at the origin, on
+// which arc lengths are measured; and the arc length of a curve so moved
+// (what arcLength gives for the curve itself), in time that follows the
+// knot spans between a and b, not the whole curve.
+Nurbs movedToOrigin(const Nurbs& c);
+double arcLengthOfMoved(const Nurbs& moved, double a, double b);
 
 // The cubic through the points with chord-length parameters running from 0
 // to the total chord length; a zero tangent lets the end's direction follow
