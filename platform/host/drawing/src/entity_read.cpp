@@ -314,19 +314,27 @@ EntityRecord ReadEntity(const Json& value, const std::string& file, const std::s
     const auto reader = Readers().find(type);
     if (reader == Readers().end())
         f.fail("type", "\"" + type + "\" is not an entity type; the types are " + TypeList());
-    std::string named = where + " (" + type;
+    record.type = reader->first.c_str();
     if (const Json* handle = f.find("handle")) {
         if (!handle->is_string() || !ParseHandle(handle->get<std::string>()))
             f.fail("handle", "must be a hexadecimal text such as \"2A\" (not zero), not " + Describe(*handle));
         record.handle = ParseHandle(handle->get<std::string>());
-        named += ", handle " + HandleText(*record.handle);
     }
-    f.setWhere(named + ")");
+    f.setWhere(EntityPlace(where, record.type, record.handle));
     record.entity = reader->second(f);
+    if (record.type == std::string(EntityTypeName::kPolyline2d))
+        record.extraHandles = f.array("vertices", /*required=*/true).size();
     ReadCommonProperties(f, record);
     f.finish();
-    record.where = f.where();
     return record;
+}
+
+std::string EntityPlace(const std::string& where, const char* type, const std::optional<Adesk::UInt64>& handle)
+{
+    std::string named = where + " (" + type;
+    if (handle)
+        named += ", handle " + HandleText(*handle);
+    return named + ")";
 }
 
 } // namespace drawing
