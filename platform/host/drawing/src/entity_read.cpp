@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <vector>
 
 #include "drawing_format.h"
 #include "host/db_curves.h"
@@ -103,6 +104,27 @@ AcDbPolyline::Vertex ReadLwVertex(const Json& value, const std::string& file, co
     return vertex;
 }
 
+// A bulge gives the arc from its vertex to the next; the arc's radius and
+// its height over the chord must stay within the largest magnitude too (a
+// bulge of 1e100 on a chord of 1 reaches 5e99 from it).
+void CheckBulgeArcs(const JsonFields& f, const std::vector<AcGePoint2d>& points, const std::vector<double>& bulges,
+                    bool closed)
+{
+    const std::size_t n = points.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (bulges[i] == 0.0 || (i + 1 == n && !closed))
+            continue;
+        const double chord = points[i].distanceTo(points[(i + 1) % n]);
+        const double b = std::fabs(bulges[i]);
+        const double height = chord * 0.5 * b;
+        const double radius = chord * 0.25 * (b + 1.0 / b);
+        if (!(height <= kLargestMagnitude && radius <= kLargestMagnitude))
+            Fail(f.file(), f.where() + ", vertex " + Ordinal(i),
+                 "field \"bulge\" " + Describe(Json(bulges[i])) + " makes an arc to the next vertex beyond the largest "
+                 "magnitude a drawing holds (" + kLargestMagnitudeText + ")");
+    }
+}
+
 template <typename Polyline>
 std::unique_ptr<AcDbEntity> ReadLwPolyline(JsonFields& f)
 {
@@ -111,12 +133,18 @@ std::unique_ptr<AcDbEntity> ReadLwPolyline(JsonFields& f)
     polyline->setElevation(f.number("elevation", 0.0));
     polyline->setThickness(f.number("thickness", 0.0));
     const Json& vertices = f.array("vertices", /*required=*/true);
+    std::vector<AcGePoint2d> points;
+    std::vector<double> bulges;
     for (std::size_t i = 0; i < vertices.size(); ++i) {
         const auto v = ReadLwVertex(vertices[i], f.file(), f.where() + ", vertex " + Ordinal(i));
         const auto index = static_cast<unsigned int>(i);
         polyline->addVertexAt(index, v.point, v.bulge, v.startWidth, v.endWidth);
+        points.push_back(v.point);
+        bulges.push_back(v.bulge);
     }
-    polyline->setClosed(f.boolean("closed", false));
+    const bool closed = f.boolean("closed", false);
+    CheckBulgeArcs(f, points, bulges, closed);
+    polyline->setClosed(closed);
     if (f.find("constantWidth")) {
         const double width = ReadWidth(f, "constantWidth");
         polyline->setConstantWidth(width);
@@ -151,10 +179,18 @@ std::unique_ptr<AcDbEntity> ReadPolyline2d(JsonFields& f)
     polyline->setNormal(f.direction("normal", kZAxis));
     polyline->setElevation(f.number("elevation", 0.0));
     polyline->setThickness(f.number("thickness", 0.0));
-    polyline->setClosed(f.boolean("closed", false));
+    const bool closed = f.boolean("closed", false);
+    polyline->setClosed(closed);
     const Json& vertices = f.array("vertices", /*required=*/true);
-    for (std::size_t i = 0; i < vertices.size(); ++i)
-        polyline->appendVertex(Read2dVertex(vertices[i], f.file(), f.where() + ", vertex " + Ordinal(i)).release());
+    std::vector<AcGePoint2d> points;
+    std::vector<double> bulges;
+    for (std::size_t i = 0; i < vertices.size(); ++i) {
+        auto vertex = Read2dVertex(vertices[i], f.file(), f.where() + ", vertex " + Ordinal(i));
+        points.emplace_back(vertex->position().x, vertex->position().y);
+        bulges.push_back(vertex->bulge());
+        polyline->appendVertex(vertex.release());
+    }
+    CheckBulgeArcs(f, points, bulges, closed);
     return polyline;
 }
 
@@ -204,7 +240,13 @@ std::unique_ptr<AcDbEntity> ReadFitSpline(const Json& value, const std::string& 
     const AcGeVector3d startTangent = f.vector3d("startTangent", AcGeVector3d());
     const AcGeVector3d endTangent = f.vector3d("endTangent", AcGeVector3d());
     f.finish();
-    return std::make_unique<AcDbSpline>(points, startTangent, endTangent, degree + 1, tolerance);
+    if (const char* rule = AcDbSpline::fitDataProblem(points, tolerance, startTangent, endTangent))
+        f.failHere(std::string("the fit data breaks a rule of the curve kernel: ") + rule);
+    auto spline = std::make_unique<AcDbSpline>();
+    const Acad::ErrorStatus es = spline->setFitData(points, degree, tolerance, startTangent, endTangent);
+    if (es != Acad::eOk)
+        f.failHere("the curve kernel makes no curve of the fit data (status " + std::to_string(es) + ")");
+    return spline;
 }
 
 std::unique_ptr<AcDbEntity> ReadNurbsSpline(const Json& value, const std::string& file, const std::string& where)
@@ -225,7 +267,8 @@ std::unique_ptr<AcDbEntity> ReadNurbsSpline(const Json& value, const std::string
     if (count < degree + 1)
         f.fail("controlPoints", "must hold at least degree + 1 = " + std::to_string(degree + 1) + " points, not " +
                                     std::to_string(count));
-    if (!periodic && knots.length() != count + degree + 1)
+    // A periodic spline comes with its control points wrapped, so it has as many knots.
+    if (knots.length() != count + degree + 1)
         f.fail("knots", "must hold control points + degree + 1 = " + std::to_string(count + degree + 1) +
                             " numbers, not " + std::to_string(knots.length()));
     for (int i = 1; i < knots.length(); ++i)
@@ -240,8 +283,14 @@ std::unique_ptr<AcDbEntity> ReadNurbsSpline(const Json& value, const std::string
     for (int i = 0; i < weights.length(); ++i)
         if (!(weights[i] > 0.0))
             f.fail("weights", "must all be above 0 (number " + std::to_string(i + 1) + " is not)");
-    return std::make_unique<AcDbSpline>(degree, rational, closed, periodic, points, knots, weights, pointTolerance,
-                                        knotTolerance);
+    if (const char* rule = AcDbSpline::nurbsDataProblem(degree, rational, points, knots, weights))
+        f.failHere(std::string("the NURBS data breaks a rule of the curve kernel: ") + rule);
+    auto spline = std::make_unique<AcDbSpline>();
+    const Acad::ErrorStatus es = spline->setNurbsData(degree, rational, closed, periodic, points, knots, weights,
+                                                      pointTolerance, knotTolerance);
+    if (es != Acad::eOk)
+        f.failHere("the curve kernel makes no curve of the NURBS data (status " + std::to_string(es) + ")");
+    return spline;
 }
 
 std::unique_ptr<AcDbEntity> ReadSpline(JsonFields& f)

@@ -34,6 +34,14 @@ std::string Describe(const Json& value)
     return shown;
 }
 
+std::string MagnitudeProblem(double d)
+{
+    if (std::fabs(d) <= kLargestMagnitude)
+        return {};
+    return std::string("must lie between -") + kLargestMagnitudeText + " and " + kLargestMagnitudeText +
+           " (the largest magnitude a drawing holds), not ";
+}
+
 JsonFields::JsonFields(const Json& value, std::string file, std::string where)
     : object_(value), file_(std::move(file)), where_(std::move(where))
 {
@@ -73,6 +81,8 @@ double JsonFields::number(const char* key)
     const double d = v.get<double>();
     if (!std::isfinite(d))
         fail(key, "must be a finite number");
+    if (const std::string problem = MagnitudeProblem(d); !problem.empty())
+        fail(key, problem + Describe(v));
     return d;
 }
 
@@ -133,6 +143,9 @@ std::wstring JsonFields::wideText(const char* key)
     const auto wide = WideFromUtf8(text(key));
     if (!wide)
         fail(key, "is not valid UTF-8 text");
+    // The drawing's names and texts end at the first U+0000.
+    if (wide->find(L'\0') != std::wstring::npos)
+        fail(key, "must not hold the character U+0000");
     return *wide;
 }
 
@@ -206,6 +219,8 @@ double NumberOf(const Json& value, const std::string& file, const std::string& w
     const double d = value.get<double>();
     if (!std::isfinite(d))
         Fail(file, where, what + " must be a finite number");
+    if (const std::string problem = MagnitudeProblem(d); !problem.empty())
+        Fail(file, where, what + " " + problem + Describe(value));
     return d;
 }
 

@@ -18,6 +18,18 @@ namespace drawing {
 
 using Json = nlohmann::json;
 
+// The largest magnitude of a number in a drawing file. The curve kernel's
+// arithmetic needs squared distances and the tolerances that scale with
+// them to stay finite, and some of its tests multiply two squared distances:
+// its intersections go wrong from coordinates of about 1e80 on (1e154 would
+// overflow a square). 1e50 leaves a wide margin and is far beyond any real
+// drawing.
+constexpr double kLargestMagnitude = 1e50;
+constexpr const char* kLargestMagnitudeText = "1e50";
+
+// "must lie within ... " when |d| is above kLargestMagnitude, else empty.
+std::string MagnitudeProblem(double d);
+
 // Throws DrawingError "file: where: problem".
 [[noreturn]] void Fail(const std::string& file, const std::string& where, const std::string& problem);
 
