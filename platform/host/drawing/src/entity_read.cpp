@@ -10,6 +10,7 @@
 
 #include "drawing_format.h"
 #include "host/db_curves.h"
+#include "host/tolerances.h"
 
 namespace drawing {
 namespace {
@@ -112,10 +113,11 @@ void CheckBulgeArcs(const JsonFields& f, const std::vector<AcGePoint2d>& points,
 {
     const std::size_t n = points.size();
     for (std::size_t i = 0; i < n; ++i) {
-        if (bulges[i] == 0.0 || (i + 1 == n && !closed))
+        const double b = std::fabs(bulges[i]);
+        // A bulge the kernel takes for a straight segment has no arc.
+        if (b < HostTol::kStraightBulge || (i + 1 == n && !closed))
             continue;
         const double chord = points[i].distanceTo(points[(i + 1) % n]);
-        const double b = std::fabs(bulges[i]);
         const double height = chord * 0.5 * b;
         const double radius = chord * 0.25 * (b + 1.0 / b);
         if (!(height <= kLargestMagnitude && radius <= kLargestMagnitude))
@@ -308,7 +310,10 @@ std::unique_ptr<AcDbEntity> ReadEllipse(JsonFields& f)
 {
     const AcGePoint3d center = f.point3d("center");
     const AcGeVector3d normal = f.direction("normal", kZAxis);
-    const AcGeVector3d major = f.direction("majorAxis");
+    // The major axis is a length too, so it keeps to the largest magnitude.
+    const AcGeVector3d major = f.point3d("majorAxis").asVector();
+    if (major.isZeroLength())
+        f.fail("majorAxis", "must not be the zero vector");
     if (std::abs(major.normal().dotProduct(normal.normal())) > AcGeContext::gTol.equalVector())
         f.fail("majorAxis", "must be perpendicular to the normal");
     const double ratio = f.positive("radiusRatio");

@@ -181,8 +181,7 @@ AcGeVector3d JsonFields::vector3d(const char* key, const AcGeVector3d& fallback)
 
 AcGeVector3d JsonFields::direction(const char* key)
 {
-    require(key);
-    const AcGeVector3d v = point3d(key).asVector();
+    const AcGeVector3d v = Point3dOf(require(key), file_, where_, FieldPlace(key), /*limited=*/false).asVector();
     if (v.isZeroLength())
         fail(key, "must not be the zero vector");
     return v;
@@ -212,24 +211,27 @@ void JsonFields::finish() const
     }
 }
 
-double NumberOf(const Json& value, const std::string& file, const std::string& where, const std::string& what)
+double NumberOf(const Json& value, const std::string& file, const std::string& where, const std::string& what,
+                bool limited)
 {
     if (!IsNumber(value))
         Fail(file, where, what + " must be a number, not " + Describe(value));
     const double d = value.get<double>();
     if (!std::isfinite(d))
         Fail(file, where, what + " must be a finite number");
-    if (const std::string problem = MagnitudeProblem(d); !problem.empty())
+    if (const std::string problem = MagnitudeProblem(d); limited && !problem.empty())
         Fail(file, where, what + " " + problem + Describe(value));
     return d;
 }
 
-AcGePoint3d Point3dOf(const Json& value, const std::string& file, const std::string& where, const std::string& what)
+AcGePoint3d Point3dOf(const Json& value, const std::string& file, const std::string& where, const std::string& what,
+                      bool limited)
 {
     if (!value.is_array() || value.size() < 2 || value.size() > 3)
         Fail(file, where, what + " must be a point [x, y, z] or [x, y], not " + Describe(value));
-    const double z = value.size() == 3 ? NumberOf(value[2], file, where, what + " z") : 0.0;
-    return {NumberOf(value[0], file, where, what + " x"), NumberOf(value[1], file, where, what + " y"), z};
+    const double z = value.size() == 3 ? NumberOf(value[2], file, where, what + " z", limited) : 0.0;
+    return {NumberOf(value[0], file, where, what + " x", limited), NumberOf(value[1], file, where, what + " y", limited),
+            z};
 }
 
 } // namespace drawing
