@@ -182,7 +182,10 @@ TEST(DrawingLimits, EachFileIsRefusedWithItsPlaceOrLoadsAndSavesToTheSameDrawing
             message = e.what();
         }
         if (!c.refused.empty()) {
-            ASSERT_FALSE(message.empty()) << "loaded without an error";
+            if (message.empty()) {
+                ADD_FAILURE() << "loaded without an error";
+                continue;
+            }
             // One whole line: nothing cut at a NUL, no line break inside.
             EXPECT_EQ(message.find('\0'), std::string::npos) << message;
             EXPECT_EQ(message.find('\n'), std::string::npos) << message;
@@ -196,7 +199,10 @@ TEST(DrawingLimits, EachFileIsRefusedWithItsPlaceOrLoadsAndSavesToTheSameDrawing
             EXPECT_EQ(db.nextHandle(), nextHandle) << "a refused file changed the drawing";
             continue;
         }
-        ASSERT_TRUE(message.empty()) << message;
+        if (!message.empty()) {
+            ADD_FAILURE() << message;
+            continue;
+        }
         const std::string saved = SaveDrawingToText(db);
         AcDbDatabase again;
         try {
