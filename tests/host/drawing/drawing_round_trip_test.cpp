@@ -164,6 +164,30 @@ TEST_F(DrawingRoundTrip, SavedFileCarriesTablesAndLeavesErasedEntitiesOut)
     EXPECT_EQ(ms->at("entities").back().at("type"), "text");
 }
 
+TEST_F(DrawingRoundTrip, TheSavedFileIsTheDocumentAsATreeWouldWriteIt)
+{
+    // Earlier saves wrote the whole document as one tree (every value on a
+    // line of its own): such a file loads to the same drawing, and the saved
+    // text is that tree's but for the points and vectors on one line.
+    const nlohmann::ordered_json tree = nlohmann::ordered_json::parse(saved_);
+    AcDbDatabase loaded;
+    LoadDrawingFromText(tree.dump(2) + "\n", "tree.json", loaded);
+    EXPECT_EQ(SaveDrawingToText(loaded), saved_);
+    EXPECT_EQ(nlohmann::ordered_json::parse(SaveDrawingToText(loaded)), tree);
+    // Every number is written in the tree's own form, so the text holds the
+    // same numbers digit for digit.
+    std::string flattened = tree.dump(2);
+    std::string compact;
+    for (std::size_t i = 0; i < saved_.size(); ++i)
+        if (saved_[i] != ' ' && saved_[i] != '\n')
+            compact += saved_[i];
+    std::string treeCompact;
+    for (const char c : flattened)
+        if (c != ' ' && c != '\n')
+            treeCompact += c;
+    EXPECT_EQ(compact, treeCompact);
+}
+
 TEST_F(DrawingRoundTrip, LoadingTheSavedFileGivesTheSameDrawingWithTheSameHandles)
 {
     AcDbDatabase loaded;

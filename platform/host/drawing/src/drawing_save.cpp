@@ -65,14 +65,14 @@ void WriteTable(const Target& target, const std::vector<AcDbObjectId>& ids, bool
             w.field("frozen", layer->isFrozen());
             w.field("locked", layer->isLocked());
             w.field("off", layer->isOff());
-            names[id] = layer->name();
+            names[id] = Utf8FromWide(layer->name());
         } else {
             OpenForRead<AcDbSymbolTableRecord> linetype(id);
             if (!linetype.get())
                 target.fail("linetype with handle " + HandleOf(id) + " could not be opened");
             w.field("name", Utf8FromWide(linetype->name()));
             w.field("handle", HandleOf(id));
-            names[id] = linetype->name();
+            names[id] = Utf8FromWide(linetype->name());
         }
         w.endObject();
     }
@@ -104,7 +104,7 @@ void WriteBlock(const Target& target, AcDbObjectId id, const RecordNames& names,
         if (!WriteEntity(*entity.get(), names, w))
             target.fail("entity with handle " + HandleOf(entityId) + " of class " +
                         Utf8FromWide(entity->isA()->name()) + " cannot be written in the drawing format");
-        if (!w.flush())
+        if (!w.good())
             target.fail("could not be written completely");
     }
     w.endArray();

@@ -16,7 +16,7 @@ namespace {
 
 void Numbers(JsonWriter& w, std::initializer_list<double> numbers)
 {
-    w.beginArray();
+    w.beginInlineArray();
     for (const double d : numbers)
         w.value(d);
     w.endArray();
@@ -77,10 +77,10 @@ void LineWeight(JsonWriter& w, AcDb::LineWeight weight)
         w.value(static_cast<int>(weight));
 }
 
-std::string NameOf(const RecordNames& names, AcDbObjectId id, const char* fallback)
+const char* NameOf(const RecordNames& names, AcDbObjectId id, const char* fallback)
 {
     const auto it = names.find(id);
-    return it == names.end() ? fallback : Utf8FromWide(it->second);
+    return it == names.end() ? fallback : it->second.c_str();
 }
 
 void Common(JsonWriter& w, const char* type, const AcDbEntity& entity, const RecordNames& names)

@@ -8,8 +8,8 @@
 
 namespace drawing {
 
-// The names of the drawing's layers and linetypes by id.
-using RecordNames = std::map<AcDbObjectId, std::wstring>;
+// The names of the drawing's layers and linetypes by id, in UTF-8.
+using RecordNames = std::map<AcDbObjectId, std::string>;
 
 class JsonWriter;
 

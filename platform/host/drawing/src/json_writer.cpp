@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include <nlohmann/json.hpp>
 
@@ -11,27 +12,53 @@ namespace drawing {
 namespace {
 
 constexpr std::size_t kIndent = 2;
-constexpr std::size_t kFlushAt = 1 << 20;
+constexpr std::size_t kBufferSize = 1 << 20;
 
 } // namespace
 
-JsonWriter::JsonWriter(std::ostream& out) : out_(out) { buffer_.reserve(kFlushAt + 4096); }
+// A line break and the indent of up to kDeepest levels, cut to length.
+constexpr std::size_t kDeepest = 32;
+const std::string kBreakAndIndent = "\n" + std::string(kDeepest * kIndent, ' ');
+
+JsonWriter::JsonWriter(std::ostream& out) : out_(out), buffer_(kBufferSize) {}
 
 JsonWriter::~JsonWriter() { flush(); }
 
 bool JsonWriter::flush()
 {
-    if (!buffer_.empty()) {
-        out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
-        buffer_.clear();
+    if (used_ > 0) {
+        out_.write(buffer_.data(), static_cast<std::streamsize>(used_));
+        used_ = 0;
     }
     return static_cast<bool>(out_);
 }
 
+bool JsonWriter::good() const { return static_cast<bool>(out_); }
+
+void JsonWriter::put(const char* text, std::size_t size)
+{
+    if (used_ + size > buffer_.size()) {
+        flush();
+        if (size > buffer_.size()) {
+            out_.write(text, static_cast<std::streamsize>(size));
+            return;
+        }
+    }
+    std::memcpy(buffer_.data() + used_, text, size);
+    used_ += size;
+}
+
+void JsonWriter::put(char c)
+{
+    if (used_ == buffer_.size())
+        flush();
+    buffer_[used_++] = c;
+}
+
 void JsonWriter::newLine(std::size_t depth)
 {
-    buffer_ += '\n';
-    buffer_.append(depth * kIndent, ' ');
+    const std::size_t spaces = std::min(depth, kDeepest) * kIndent;
+    put(kBreakAndIndent.data(), 1 + spaces);
 }
 
 // Every value but the first of its object or array starts with ",", and
@@ -42,46 +69,51 @@ void JsonWriter::beforeValue()
         afterKey_ = false;
         return;
     }
-    if (!counts_.empty()) {
-        if (counts_.back()++ > 0)
-            buffer_ += ',';
-        newLine(counts_.size());
+    if (levels_.empty())
+        return;
+    Level& level = levels_.back();
+    if (level.inLine) {
+        if (level.count++ > 0)
+            put(", ", 2);
+        return;
     }
+    if (level.count++ > 0)
+        put(',');
+    newLine(levels_.size());
 }
 
 void JsonWriter::key(const char* name)
 {
-    if (counts_.back()++ > 0)
-        buffer_ += ',';
-    newLine(counts_.size());
+    if (levels_.back().count++ > 0)
+        put(',');
+    newLine(levels_.size());
     writeString(name, std::char_traits<char>::length(name));
-    buffer_ += ": ";
+    put(": ", 2);
     afterKey_ = true;
 }
 
-void JsonWriter::open(char bracket)
+void JsonWriter::open(char bracket, bool inLine)
 {
     beforeValue();
-    buffer_ += bracket;
-    counts_.push_back(0);
+    put(bracket);
+    levels_.push_back({0, inLine});
 }
 
 void JsonWriter::close(char bracket)
 {
-    const bool empty = counts_.back() == 0;
-    counts_.pop_back();
-    if (!empty)
-        newLine(counts_.size());
-    buffer_ += bracket;
-    if (counts_.empty())
-        buffer_ += '\n';
-    if (buffer_.size() >= kFlushAt)
-        flush();
+    const Level level = levels_.back();
+    levels_.pop_back();
+    if (level.count > 0 && !level.inLine)
+        newLine(levels_.size());
+    put(bracket);
+    if (levels_.empty())
+        put('\n');
 }
 
-void JsonWriter::beginObject() { open('{'); }
+void JsonWriter::beginObject() { open('{', false); }
 void JsonWriter::endObject() { close('}'); }
-void JsonWriter::beginArray() { open('['); }
+void JsonWriter::beginArray() { open('[', false); }
+void JsonWriter::beginInlineArray() { open('[', true); }
 void JsonWriter::endArray() { close(']'); }
 
 void JsonWriter::value(double number)
@@ -91,23 +123,27 @@ void JsonWriter::value(double number)
     // text is the one its dump() writes; a non-finite number would be "null".
     std::array<char, 64> digits{};
     if (!std::isfinite(number)) {
-        buffer_ += "null";
+        put("null", 4);
         return;
     }
     const char* end = nlohmann::detail::to_chars(digits.data(), digits.data() + digits.size(), number);
-    buffer_.append(digits.data(), static_cast<std::size_t>(end - digits.data()));
+    put(digits.data(), static_cast<std::size_t>(end - digits.data()));
 }
 
 void JsonWriter::value(int number)
 {
     beforeValue();
-    buffer_ += std::to_string(number);
+    const std::string text = std::to_string(number);
+    put(text.data(), text.size());
 }
 
 void JsonWriter::value(bool flag)
 {
     beforeValue();
-    buffer_ += flag ? "true" : "false";
+    if (flag)
+        put("true", 4);
+    else
+        put("false", 5);
 }
 
 void JsonWriter::value(const std::string& text)
@@ -126,42 +162,48 @@ void JsonWriter::value(const char* text)
 // backslash and the control characters; everything else (UTF-8) as it is.
 void JsonWriter::writeString(const char* text, std::size_t size)
 {
-    buffer_ += '"';
-    for (std::size_t i = 0; i < size; ++i) {
+    put('"');
+    // Most texts (keys, names, handles) need no escape: copy them whole.
+    std::size_t plain = 0;
+    while (plain < size && static_cast<unsigned char>(text[plain]) >= 0x20 && text[plain] != '"' &&
+           text[plain] != '\\')
+        ++plain;
+    put(text, plain);
+    for (std::size_t i = plain; i < size; ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
         switch (c) {
         case '"':
-            buffer_ += "\\\"";
+            put("\\\"", 2);
             break;
         case '\\':
-            buffer_ += "\\\\";
+            put("\\\\", 2);
             break;
         case '\b':
-            buffer_ += "\\b";
+            put("\\b", 2);
             break;
         case '\f':
-            buffer_ += "\\f";
+            put("\\f", 2);
             break;
         case '\n':
-            buffer_ += "\\n";
+            put("\\n", 2);
             break;
         case '\r':
-            buffer_ += "\\r";
+            put("\\r", 2);
             break;
         case '\t':
-            buffer_ += "\\t";
+            put("\\t", 2);
             break;
         default:
             if (c < 0x20) {
                 char escaped[8];
                 std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-                buffer_ += escaped;
+                put(escaped, 6);
             } else {
-                buffer_ += static_cast<char>(c);
+                put(static_cast<char>(c));
             }
         }
     }
-    buffer_ += '"';
+    put('"');
 }
 
 } // namespace drawing

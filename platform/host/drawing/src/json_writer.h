@@ -4,8 +4,8 @@
 // The text is laid out as nlohmann-json's dump(2) lays out a document (two
 // spaces of indent per level, one value per line, "{}" and "[]" for empty
 // ones, strings escaped the same way, numbers in the same shortest form that
-// reads back to the same double), so a file written here is the text that
-// dumping the same document as a tree gives.
+// reads back to the same double), except that a short list of numbers (a
+// point, a vector) stands on one line: "[1.0, 2.5, 0.0]".
 //
 // Not here: what is written (drawing_save.cpp, entity_write.cpp). Values must
 // be finite numbers and valid UTF-8 texts; the writer does not check either.
@@ -20,7 +20,7 @@ namespace drawing {
 
 class JsonWriter {
 public:
-    // Writes to out in pieces of about a megabyte; flush() or the destructor
+    // Writes to out in pieces of a megabyte; flush() or the destructor
     // writes the rest. out must outlive the writer.
     explicit JsonWriter(std::ostream& out);
     ~JsonWriter();
@@ -32,6 +32,8 @@ public:
     void beginObject();
     void endObject();
     void beginArray();
+    // A list whose values stand on one line, separated by ", ".
+    void beginInlineArray();
     void endArray();
     void value(double number);
     void value(int number);
@@ -49,17 +51,26 @@ public:
 
     // Writes what is buffered; false when the stream failed.
     bool flush();
+    // False when the stream failed (what is buffered is not written yet).
+    bool good() const;
 
 private:
     void beforeValue();
-    void open(char bracket);
+    void open(char bracket, bool inLine);
     void close(char bracket);
     void newLine(std::size_t depth);
     void writeString(const char* text, std::size_t size);
+    void put(const char* text, std::size_t size);
+    void put(char c);
 
     std::ostream& out_;
-    std::string buffer_;
-    std::vector<std::uint64_t> counts_; // values written so far at each open level
+    std::vector<char> buffer_;
+    std::size_t used_ = 0;
+    struct Level {
+        std::uint64_t count = 0; // values written so far
+        bool inLine = false;
+    };
+    std::vector<Level> levels_;
     bool afterKey_ = false;
 };
 
