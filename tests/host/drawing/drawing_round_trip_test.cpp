@@ -174,18 +174,31 @@ TEST_F(DrawingRoundTrip, TheSavedFileIsTheDocumentAsATreeWouldWriteIt)
     LoadDrawingFromText(tree.dump(2) + "\n", "tree.json", loaded);
     EXPECT_EQ(SaveDrawingToText(loaded), saved_);
     EXPECT_EQ(nlohmann::ordered_json::parse(SaveDrawingToText(loaded)), tree);
-    // Every number is written in the tree's own form, so the text holds the
-    // same numbers digit for digit.
-    std::string flattened = tree.dump(2);
-    std::string compact;
-    for (std::size_t i = 0; i < saved_.size(); ++i)
-        if (saved_[i] != ' ' && saved_[i] != '\n')
-            compact += saved_[i];
-    std::string treeCompact;
-    for (const char c : flattened)
-        if (c != ' ' && c != '\n')
-            treeCompact += c;
-    EXPECT_EQ(compact, treeCompact);
+}
+
+// Numbers are written in nlohmann-json's own shortest form, as the tree of
+// earlier saves wrote them: the text is the tree's, digit for digit, but
+// for the layout.
+TEST(DrawingSave, NumbersAreWrittenAsTheTreeWroteThem)
+{
+    TestHost::reset();
+    AcDbDatabase db;
+    LoadDrawingFromText(R"({"format": "corvane-drawing", "version": 1, "blocks": [{"name": "*Model_Space",
+        "entities": [{"type": "line", "start": [0.1, 0.3333333333333333, 1e-7], "end": [1e20, -0.0, 2],
+                      "thickness": 123456.5}]}]})",
+                        "numbers.json", db);
+    const std::string saved = SaveDrawingToText(db);
+    auto compact = [](const std::string& text) {
+        std::string out;
+        for (const char c : text)
+            if (c != ' ' && c != '\n')
+                out += c;
+        return out;
+    };
+    EXPECT_EQ(compact(saved), compact(nlohmann::ordered_json::parse(saved).dump(2)));
+    EXPECT_NE(saved.find("\"start\": [0.1, 0.3333333333333333, 1e-07]"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\"end\": [1e+20, -0.0, 2.0]"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\"thickness\": 123456.5"), std::string::npos) << saved;
 }
 
 TEST_F(DrawingRoundTrip, LoadingTheSavedFileGivesTheSameDrawingWithTheSameHandles)
