@@ -215,30 +215,8 @@ public:
         return true;
     }
 
-    bool end_object() override
-    {
-        --depth_;
-        if (builder_.building()) {
-            builder_.close();
-            return deliver();
-        }
-        const Frame f = std::move(frames_.back());
-        frames_.pop_back();
-        if (f.level == Level::Block)
-            parts_.blockEnd(f.index);
-        return true;
-    }
-
-    bool end_array() override
-    {
-        --depth_;
-        if (builder_.building()) {
-            builder_.close();
-            return deliver();
-        }
-        frames_.pop_back();
-        return true;
-    }
+    bool end_object() override { return end(); }
+    bool end_array() override { return end(); }
 
     bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& e) override
     {
@@ -255,6 +233,22 @@ public:
     }
 
 private:
+    // The end of an object or a list: of a value being built, or of a level.
+    bool end()
+    {
+        --depth_;
+        if (builder_.building()) {
+            builder_.close();
+            return deliver();
+        }
+        const Level level = frames_.back().level;
+        const std::size_t index = frames_.back().index;
+        frames_.pop_back();
+        if (level == Level::Block)
+            parts_.blockEnd(index);
+        return true;
+    }
+
     void deeper()
     {
         if (++depth_ > kDeepestNesting)
