@@ -7,7 +7,8 @@
 // the same machine state. Of each run: the wall time, the break's own time
 // from the program's summary line, and the peak resident memory
 // (getrusage of the child). The load is the first run's wall time less its
-// break, the save the second's wall time less the first's; medians of the
+// break (so it holds the process's start and end too: freeing millions of
+// pieces), the save the second's wall time less the first's; medians of the
 // repetitions are printed.
 //
 //   corvane_run_bench [--program PATH] [--sizes 10000,100000] [--repetitions 3] [--dir DIR]
