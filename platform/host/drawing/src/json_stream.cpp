@@ -3,7 +3,9 @@
 // walks the levels of a drawing (document, block list, block, entity list).
 #include "json_stream.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <iterator>
 #include <set>
 #include <vector>
