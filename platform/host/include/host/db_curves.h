@@ -327,6 +327,26 @@ public:
                double controlPtTol = 0.0, double knotTol = 0.0);
     ~AcDbSpline() override;
 
+    // New data for the spline. Data that makes no curve leaves the spline as
+    // it was and gives eInvalidInput when it breaks one of the rules below,
+    // eDegenerateGeometry when it keeps them but still gives no curve (a
+    // cubic through the fit points whose control points are not finite).
+    // The constructors above make a null spline of such data instead.
+    Acad::ErrorStatus setFitData(const AcGePoint3dArray& fitPoints, int degree, double fitTolerance,
+                                 const AcGeVector3d& startTangent, const AcGeVector3d& endTangent);
+    Acad::ErrorStatus setNurbsData(int degree, Adesk::Boolean rational, Adesk::Boolean closed,
+                                   Adesk::Boolean periodic, const AcGePoint3dArray& controlPoints,
+                                   const AcGeDoubleArray& knots, const AcGeDoubleArray& weights,
+                                   double controlPtTol = 0.0, double knotTol = 0.0);
+    // The test host's own: the rule that spline data breaks, as a short
+    // English text, or nullptr when the data keeps every rule; for programs
+    // that check a drawing before they build it. Weights count only for a
+    // rational spline.
+    static const char* fitDataProblem(const AcGePoint3dArray& fitPoints, double fitTolerance,
+                                      const AcGeVector3d& startTangent, const AcGeVector3d& endTangent);
+    static const char* nurbsDataProblem(int degree, Adesk::Boolean rational, const AcGePoint3dArray& controlPoints,
+                                        const AcGeDoubleArray& knots, const AcGeDoubleArray& weights);
+
     Adesk::Boolean isNull() const;
     Adesk::Boolean hasFitData() const;
     Acad::ErrorStatus getFitData(AcGePoint3dArray& fitPoints, int& degree, double& fitTolerance,

@@ -61,6 +61,11 @@ bool unitNormal(const AcGeVector3d& normal, AcGeVector3d& unit)
     const double len = normal.length();
     if (!(len > 0.0))
         return false;
+    if (std::isinf(len)) {
+        // The squares overflow; AcGeVector3d::normal scales first.
+        unit = normal.normal();
+        return true;
+    }
     unit = len == 1.0 ? normal : normal / len;
     return true;
 }

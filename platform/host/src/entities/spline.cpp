@@ -8,6 +8,8 @@
 // tolerance is kept but not used to approximate) and is always cubic; a
 // periodic spline must come with its control points already wrapped.
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "entities/curve_support.h"
 #include "entities/spline_data.h"
@@ -219,4 +221,53 @@ int AcDbSpline::numFitPoints() const
 {
     assertReadEnabled();
     return data_->fromFit ? static_cast<int>(data_->fitPoints.size()) : 0;
+}
+
+const char* AcDbSpline::fitDataProblem(const AcGePoint3dArray& fitPoints, double fitTolerance,
+                                       const AcGeVector3d& startTangent, const AcGeVector3d& endTangent)
+{
+    if (!finiteVec(startTangent) || !finiteVec(endTangent) || !std::isfinite(fitTolerance))
+        return "the tangents and the fit tolerance must be finite";
+    return hostgeom::fitPointsProblem(std::vector<AcGePoint3d>(fitPoints.begin(), fitPoints.end()));
+}
+
+const char* AcDbSpline::nurbsDataProblem(int degree, Adesk::Boolean rational, const AcGePoint3dArray& controlPoints,
+                                         const AcGeDoubleArray& knots, const AcGeDoubleArray& weights)
+{
+    const AcGeDoubleArray none;
+    return hostgeom::nurbsDataProblem(degree, controlPoints, knots, rational ? weights : none);
+}
+
+// The setters make the new spline as the constructors do and take its data
+// only when it is a curve.
+Acad::ErrorStatus AcDbSpline::setFitData(const AcGePoint3dArray& fitPoints, int degree, double fitTolerance,
+                                         const AcGeVector3d& startTangent, const AcGeVector3d& endTangent)
+{
+    const Acad::ErrorStatus es = assertWriteEnabled();
+    if (es != Acad::eOk)
+        return es;
+    if (fitDataProblem(fitPoints, fitTolerance, startTangent, endTangent))
+        return Acad::eInvalidInput;
+    AcDbSpline made(fitPoints, startTangent, endTangent, degree + 1, fitTolerance);
+    if (made.data_->null)
+        return Acad::eDegenerateGeometry;
+    std::swap(data_, made.data_);
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbSpline::setNurbsData(int degree, Adesk::Boolean rational, Adesk::Boolean closed,
+                                           Adesk::Boolean periodic, const AcGePoint3dArray& controlPoints,
+                                           const AcGeDoubleArray& knots, const AcGeDoubleArray& weights,
+                                           double controlPtTol, double knotTol)
+{
+    const Acad::ErrorStatus es = assertWriteEnabled();
+    if (es != Acad::eOk)
+        return es;
+    if (nurbsDataProblem(degree, rational, controlPoints, knots, weights))
+        return Acad::eInvalidInput;
+    AcDbSpline made(degree, rational, closed, periodic, controlPoints, knots, weights, controlPtTol, knotTol);
+    if (made.data_->null)
+        return Acad::eDegenerateGeometry;
+    std::swap(data_, made.data_);
+    return Acad::eOk;
 }

@@ -21,27 +21,9 @@ bool Nurbs::isRational() const
 bool makeNurbs(int degree, const AcGePoint3dArray& points, const AcGeDoubleArray& knots,
                const AcGeDoubleArray& weights, Nurbs& out)
 {
+    if (nurbsDataProblem(degree, points, knots, weights))
+        return false;
     const int n = points.length();
-    if (degree < 1 || degree > Nurbs::kMaxDegree || n < degree + 1 || knots.length() != n + degree + 1)
-        return false;
-    if (!weights.isEmpty() && weights.length() != n)
-        return false;
-    for (int i = 0; i < knots.length(); ++i) {
-        if (!std::isfinite(knots[i]) || (i > 0 && knots[i] < knots[i - 1]))
-            return false;
-    }
-    if (!(knots[n] > knots[degree]))
-        return false;
-    // A knot repeated more than degree times inside the curve breaks it
-    // apart, and more than degree + 1 times anywhere leaves a control point
-    // with no say: neither is a curve.
-    for (int i = 0, run = 1; i < knots.length(); ++i, ++run) {
-        if (i > 0 && knots[i] != knots[i - 1])
-            run = 1;
-        const bool inside = knots[i] > knots[degree] && knots[i] < knots[n];
-        if (run > degree + 1 || (inside && run > degree))
-            return false;
-    }
     Nurbs c;
     c.degree = degree;
     c.knots.assign(knots.begin(), knots.end());
@@ -49,8 +31,6 @@ bool makeNurbs(int degree, const AcGePoint3dArray& points, const AcGeDoubleArray
     for (int i = 0; i < n; ++i) {
         const AcGePoint3d& p = points[i];
         const double w = weights.isEmpty() ? 1.0 : weights[i];
-        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z) || !std::isfinite(w) || !(w > 0.0))
-            return false;
         c.cp[i] = H4{p.x * w, p.y * w, p.z * w, w};
     }
     out = std::move(c);

@@ -39,6 +39,12 @@ struct Nurbs {
 // weights that are not positive, or any value that is not finite.
 bool makeNurbs(int degree, const AcGePoint3dArray& points, const AcGeDoubleArray& knots,
                const AcGeDoubleArray& weights, Nurbs& out);
+// The rule of makeNurbs that the data breaks, as a short text, or nullptr
+// when the data makes a curve (nurbs_rules.cpp).
+const char* nurbsDataProblem(int degree, const AcGePoint3dArray& points, const AcGeDoubleArray& knots,
+                             const AcGeDoubleArray& weights);
+// The rule of interpolateCubic that the fit points break, or nullptr.
+const char* fitPointsProblem(const std::vector<AcGePoint3d>& points);
 
 AcGePoint3d evalPoint(const Nurbs& c, double u);
 // The point and its first and second derivatives with respect to u.
