@@ -2,10 +2,11 @@
 // the meeting points made from what the pairs found (path_meetings.cpp:
 // shared stretches joined across element boundaries and reported by their
 // ends, one point per meeting), sorted along the first path. Long paths are
-// paired through a grid over the second path.
+// paired through a box tree over the second path.
 #include <algorithm>
 #include <cmath>
 
+#include "geometry/element_index.h"
 #include "geometry/path.h"
 #include "geometry/path_meetings.h"
 #include "geometry/scratch.h"
@@ -14,9 +15,11 @@
 namespace hostgeom {
 
 namespace {
-// Up to this many element pairs every pair is tried; beyond, a grid picks
+// Up to this many element pairs every pair is tried; beyond, a box tree picks
 // the pairs that can meet.
 constexpr size_t kAllPairsLimit = 4096;
+// A path of this few elements is paired with every element of the other.
+constexpr size_t kFewElements = 8;
 } // namespace
 
 void intersectPaths(const Path& a, const Path& b, double tol, std::vector<Hit>& hits)
@@ -46,39 +49,24 @@ void intersectPaths(const Path& a, const Path& b, double tol, std::vector<Hit>& 
             overlaps.push_back(Overlap{o.ta0 + double(i), o.ta1 + double(i), o.tb0 + double(j), o.tb1 + double(j)});
     };
     const size_t na = a.elements.size(), nb = b.elements.size();
-    if (na * nb <= kAllPairsLimit) {
+    if (na * nb <= kAllPairsLimit || std::min(na, nb) <= kFewElements) {
         for (size_t i = 0; i < na; ++i)
             if (a.elements[i].box.meets(b.box, tol))
                 for (size_t j = 0; j < nb; ++j)
                     pair(i, j);
     } else {
-        // Long paths: b's elements in a uniform grid over b's box, about one
-        // element per cell, so that each element of a meets only its
-        // neighbourhood. Pairs are visited once (stamped with a's index).
-        const Box2& bb = b.box;
-        const double w = std::max(bb.x1 - bb.x0, tol), h = std::max(bb.y1 - bb.y0, tol);
-        const int side = std::max(1, static_cast<int>(std::sqrt(double(nb))));
-        auto cellX = [&](double x) { return std::clamp(static_cast<int>((x - bb.x0) / w * side), 0, side - 1); };
-        auto cellY = [&](double y) { return std::clamp(static_cast<int>((y - bb.y0) / h * side), 0, side - 1); };
-        std::vector<std::vector<size_t>> cells(static_cast<size_t>(side) * side);
-        for (size_t j = 0; j < nb; ++j) {
-            const Box2& e = b.elements[j].box;
-            for (int cy = cellY(e.y0 - tol); cy <= cellY(e.y1 + tol); ++cy)
-                for (int cx = cellX(e.x0 - tol); cx <= cellX(e.x1 + tol); ++cx)
-                    cells[static_cast<size_t>(cy) * side + cx].push_back(j);
-        }
-        std::vector<size_t> stamp(nb, na); // na: not visited yet
-        for (size_t i = 0; i < na; ++i) {
-            const Box2& e = a.elements[i].box;
-            if (!e.meets(bb, tol))
-                continue;
-            for (int cy = cellY(e.y0 - tol); cy <= cellY(e.y1 + tol); ++cy)
-                for (int cx = cellX(e.x0 - tol); cx <= cellX(e.x1 + tol); ++cx)
-                    for (size_t j : cells[static_cast<size_t>(cy) * side + cx])
-                        if (stamp[j] != i) {
-                            stamp[j] = i;
-                            pair(i, j);
-                        }
+        // Long paths: the shorter one's elements in a box tree, so that each
+        // element of the other meets only those near it (each pair found once).
+        if (nb <= na) {
+            const ElementIndex index(b.elements);
+            for (size_t i = 0; i < na; ++i)
+                if (a.elements[i].box.meets(b.box, tol))
+                    index.query(a.elements[i].box, tol, [&](size_t j) { pair(i, j); });
+        } else {
+            const ElementIndex index(a.elements);
+            for (size_t j = 0; j < nb; ++j)
+                if (b.elements[j].box.meets(a.box, tol))
+                    index.query(b.elements[j].box, tol, [&](size_t i) { pair(i, j); });
         }
     }
     mergeMeetings(a, b, tol, all, overlaps, hits);

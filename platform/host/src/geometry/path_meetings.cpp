@@ -14,7 +14,9 @@
 #include <cmath>
 #include <map>
 #include <tuple>
+#include <utility>
 
+#include "geometry/near_kept.h"
 #include "geometry/scratch.h"
 #include "host/tolerances.h"
 
@@ -168,15 +170,13 @@ void mergeMeetings(const Path& a, const Path& b, double tol, std::vector<Hit>& f
         }
         return false;
     };
+    NearKept kept;
     for (const Hit& h : found) {
         if (!joined.empty() && insideShared(h))
             continue;
-        bool repeat = false;
-        for (const Hit& k : hits)
-            if (dist(k.p, h.p) <= tol) {
-                repeat = true;
-                break;
-            }
+        const bool repeat = kept.any(
+            hits.size(), h.p.x, h.p.y, tol, [&](size_t k) { return std::make_pair(hits[k].p.x, hits[k].p.y); },
+            [&](size_t k) { return dist(hits[k].p, h.p) <= tol; });
         if (!repeat)
             hits.push_back(h);
     }
