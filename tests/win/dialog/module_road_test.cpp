@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "dialog/gdiplus_bitmap.h"
+#include "dialog_picture.h"
 #include "host/host.h"
 #include "host/test_host.h"
 #include "ui_driver.h"
@@ -26,6 +28,12 @@ protected:
         window_ = WinHost::CreateMainWindow();
         ASSERT_NE(nullptr, window_);
         TestHost::startClosingMessageBoxes(300ms);
+        // The logo's first frame, from the module's own resources: what the
+        // dialog shows before its first break.
+        ASSERT_TRUE(gdiplus_.Running());
+        ASSERT_TRUE(firstFrame_.Load(130, module_.Handle()));
+        probe_ = FindProbe(firstFrame_.OwnedBitmap);
+        ASSERT_GE(probe_.x, 0);
     }
     void TearDown() override
     {
@@ -52,8 +60,11 @@ protected:
     }
 
     std::unique_ptr<AcDbDatabase> db_ = std::make_unique<AcDbDatabase>();
+    WinHost::GdiplusSession gdiplus_;
     WinHost::LoadedModule module_;
     HWND window_ = nullptr;
+    GResource firstFrame_;
+    LogoProbe probe_;
 };
 
 // The logo's place, (R - 113, B - 65) to (R - 10, B - 9), in a capture.
@@ -85,14 +96,15 @@ TEST_F(ModuleRoad, TheWholeRoadOfABreak)
         EXPECT_EQ(L"2", ItemText(d, kCount));
         EXPECT_EQ(L"Ready to break...", ItemText(d, kStatus));
         EXPECT_TRUE(ItemEnabled(d, kBreakItAll));
-        // The light area and the band's black top row, once painted.
-        EXPECT_TRUE(PollUntil([&] {
-            const Capture cap = CaptureClient(d);
-            return Near(cap.at(cap.width / 2, 5), RGB(220, 231, 231)) &&
-                   cap.at(cap.width / 2, cap.height - 75) == RGB(0, 0, 0);
-        }));
-        if (shots != nullptr)
-            SaveWindowPng(d, std::wstring(shots) + L"\\dialog-ready.png");
+        // Painted: the band, the labels, the buttons' captions and the plain
+        // first frame of the logo (the cursor away from it), and only then
+        // the picture of the dialog ready to break.
+        ::SetCursorPos(0, 0);
+        const std::string faults = WaitForPicture(d, probe_);
+        EXPECT_EQ("", faults) << "the dialog did not paint";
+        if (shots != nullptr && faults.empty()) {
+            EXPECT_TRUE(SaveWindowPng(d, std::wstring(shots) + L"\\dialog-ready.png"));
+        }
 
         const std::vector<COLORREF> logoBefore = LogoPixels(CaptureClient(d));
         Click(d, kBreakItAll);
@@ -102,8 +114,12 @@ TEST_F(ModuleRoad, TheWholeRoadOfABreak)
                    !ItemEnabled(d, kBreakItAll);
         }));
         animated = PollUntil([&] { return LogoPixels(CaptureClient(d)) != logoBefore; }, 2s);
-        if (shots != nullptr)
-            SaveWindowPng(d, std::wstring(shots) + L"\\dialog-breaking.png");
+        // During the break: the same band and labels around the moving logo.
+        const Capture breaking = CaptureClient(d);
+        EXPECT_EQ("", BandFaults(breaking) + LabelFaults(d, breaking));
+        if (shots != nullptr && animated) {
+            EXPECT_TRUE(SaveWindowPng(d, std::wstring(shots) + L"\\dialog-breaking.png"));
+        }
 
         ASSERT_TRUE(PollUntil([&] {
             return ItemText(d, kCount) == L"No selection" && ItemText(d, kStatus) == L"Objects are not selected..." &&

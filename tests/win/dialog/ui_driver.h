@@ -73,6 +73,7 @@ private:
 };
 
 // Control ids of the dialog, as the user sees them.
-inline constexpr int kSelect = 1000, kBreakItAll = 1002, kCount = 1003, kClose = 1005, kStatus = 1006;
+inline constexpr int kSelect = 1000, kBreakItAll = 1002, kCount = 1003, kClose = 1005, kStatus = 1006,
+                     kStatusCaption = 1007;
 
 } // namespace dlgtest
