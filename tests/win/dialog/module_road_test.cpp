@@ -14,6 +14,8 @@
 #include "ui_driver.h"
 #include "win_host.h"
 
+#include <tlhelp32.h>
+
 namespace dlgtest {
 namespace {
 
@@ -142,6 +144,77 @@ TEST_F(ModuleRoad, TheWholeRoadOfABreak)
     EXPECT_EQ(4, live) << "two crossing lines give four halves";
     EXPECT_TRUE(TestHost::messageBoxes().empty());
     EXPECT_TRUE(TestHost::violations().empty());
+}
+
+// The live GDI objects of this process. Windows counts them for
+// GetGuiResources; Wine answers 0 there, but its GDI takes a handle by its
+// table index alone, so there each index of the table is asked its type.
+int GdiObjects()
+{
+    if (const DWORD n = ::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS))
+        return static_cast<int>(n);
+    int n = 0;
+    for (UINT_PTR index = 1; index < 0x4000; ++index)
+        n += ::GetObjectType(reinterpret_cast<HGDIOBJ>(index)) != 0 ? 1 : 0;
+    return n;
+}
+
+int ThreadsOfThisProcess()
+{
+    HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return -1;
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof(entry);
+    int n = 0;
+    for (BOOL more = ::Thread32First(snapshot, &entry); more; more = ::Thread32Next(snapshot, &entry))
+        n += entry.th32OwnerProcessID == ::GetCurrentProcessId() ? 1 : 0;
+    ::CloseHandle(snapshot);
+    return n;
+}
+
+TEST_F(ModuleRoad, TenOpeningsAndBreaksLeaveNoGdiObjectAndNoThreadBehind)
+{
+    // One run of the command: the dialog opens, the user selects two crossing
+    // lines, the dialog opens again, breaks them and is closed.
+    auto run = [&](int i) {
+        const double y = 20.0 * i;
+        const AcDbObjectId a = AddLine(0, y, 10, y + 10), b = AddLine(0, y + 10, 10, y);
+        bool done = false;
+        EXPECT_TRUE(RunWithDriver([] { return WinHost::RunCommand(L"CORVANE"); }, [&] {
+            HWND d = nullptr;
+            ASSERT_TRUE(PollUntil([&] { return (d = FindDialog()) != nullptr; }));
+            TestHost::pickObjects({a, b});
+            Click(d, kSelect);
+            ASSERT_TRUE(PollUntil([&] { return !::IsWindow(d); }));
+            ASSERT_TRUE(PollUntil([&] { return (d = FindDialog()) != nullptr && ItemEnabled(d, kBreakItAll); }));
+            Click(d, kBreakItAll);
+            ASSERT_TRUE(PollUntil([&] { return ItemText(d, kCount) == L"No selection" && ItemEnabled(d, kSelect); }));
+            Click(d, kClose);
+            ASSERT_TRUE(PollUntil([&] { return !::IsWindow(d); }));
+            done = true;
+        }));
+        EXPECT_TRUE(done) << "run " << i;
+        EXPECT_TRUE(a.isErased() && b.isErased()) << "run " << i;
+    };
+    // The first runs make what lives as long as the process (caches of
+    // fonts, classes and device contexts that the system and GDI+ keep; under
+    // Wine a few more objects at the second run).
+    run(0);
+    run(1);
+    const int gdi = GdiObjects(), threads = ThreadsOfThisProcess();
+    ASSERT_GT(gdi, 0);
+    ASSERT_GT(threads, 0);
+    for (int i = 2; i < 12; ++i)
+        run(i);
+    // A thread that has been joined may take a moment to leave the list.
+    // Both counts are taken before anything is reported: reporting may start
+    // threads of its own.
+    PollUntil([&] { return GdiObjects() <= gdi && ThreadsOfThisProcess() <= threads; }, 5s);
+    const int gdiAfter = GdiObjects(), threadsAfter = ThreadsOfThisProcess();
+    EXPECT_EQ(gdi, gdiAfter) << "GDI objects left behind by ten runs";
+    EXPECT_EQ(threads, threadsAfter) << "threads left behind by ten runs";
+    EXPECT_TRUE(TestHost::messageBoxes().empty());
 }
 
 } // namespace
