@@ -152,11 +152,8 @@ std::vector<COLORREF> GradientAndGloss(int width)
 TEST_F(DialogPaint, TheGlossIsItsColourFadingOverTheTopRowsOfTheBand)
 {
     RunCommandWith([&] {
-        HWND d = WaitForDialog();
+        HWND d = WaitForPaintedDialog();
         ASSERT_NE(nullptr, d);
-        ::SetCursorPos(0, 0);
-        CMainDlg* dlg = DialogObject(d);
-        ASSERT_EQ("", WaitForPicture(d, FindProbe(dlg->Frames.front()->OwnedBitmap)));
         const Capture screen = CaptureClient(d), erased = ErasePicture(d);
         const int R = screen.width, top = screen.height - kBandRows;
         const std::vector<COLORREF> want = GradientAndGloss(R);

@@ -174,13 +174,7 @@ Capture ErasePicture(HWND dialog)
         win::ScopedSelect select(mem.get(), bitmap.get());
         ::SendMessageW(dialog, WM_ERASEBKGND, reinterpret_cast<WPARAM>(mem.get()), 0);
     }
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = out.width;
-    info.bmiHeader.biHeight = -out.height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO info = TopDownDib(out.width, out.height);
     std::vector<unsigned char> bits(static_cast<size_t>(out.width) * out.height * 4);
     if (::GetDIBits(screen.get(), bitmap.get(), 0, static_cast<UINT>(out.height), bits.data(), &info,
                     DIB_RGB_COLORS) != out.height)

@@ -32,13 +32,7 @@ std::vector<COLORREF> DrawOver(std::vector<COLORREF> under, int w, int h, const 
     win::ScopedWindowDC screen(nullptr);
     win::ScopedMemoryDC mem(screen.get());
     win::ScopedBitmap surface(::CreateCompatibleBitmap(screen.get(), w, h));
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO info = TopDownDib(w, h);
     std::vector<unsigned char> bits(static_cast<size_t>(w) * h * 4);
     for (size_t i = 0; i < under.size(); ++i) {
         bits[4 * i + 0] = GetBValue(under[i]);
@@ -133,11 +127,8 @@ TEST_F(DialogText, EachLabelShowsItsTextInItsFontAtItsPlace)
          [](HWND, int, int B) { return RECT{11, B - 36, 185, B - 18}; }},
     };
     RunCommandWith([&] {
-        HWND d = WaitForDialog();
+        HWND d = WaitForPaintedDialog();
         ASSERT_NE(nullptr, d);
-        ::SetCursorPos(0, 0);
-        CMainDlg* dlg = DialogObject(d);
-        ASSERT_EQ("", WaitForPicture(d, FindProbe(dlg->Frames.front()->OwnedBitmap)));
         const Capture background = ErasePicture(d);
         ASSERT_EQ(background.width, CaptureClient(d).width);
         const Capture screen = CaptureClient(d);
@@ -170,11 +161,8 @@ bool NearWhite(COLORREF c) { return std::min({GetRValue(c), GetGValue(c), GetBVa
 TEST_F(DialogText, TheButtonsCaptionsAreInTheDialogFontMadeBold)
 {
     RunCommandWith([&] {
-        HWND d = WaitForDialog();
+        HWND d = WaitForPaintedDialog();
         ASSERT_NE(nullptr, d);
-        ::SetCursorPos(0, 0);
-        CMainDlg* dlg = DialogObject(d);
-        ASSERT_EQ("", WaitForPicture(d, FindProbe(dlg->Frames.front()->OwnedBitmap)));
         // The template's font: "MS Shell Dlg", 10 points, weight 0; bold adds 700.
         LOGFONTW lf{};
         {

@@ -43,6 +43,8 @@ struct Capture {
     COLORREF at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };
 Capture CaptureClient(HWND dialog);
+// The header of a top-down 32-bit DIB of w x h pixels.
+BITMAPINFO TopDownDib(int w, int h);
 // Saves the dialog's window (title bar included) as a PNG file.
 bool SaveWindowPng(HWND dialog, const std::wstring& path);
 
