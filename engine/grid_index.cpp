@@ -379,7 +379,9 @@ bool CDividedIndex::SearchBlock(std::int64_t c, std::int64_t ix, std::int64_t iy
         std::int64_t begin;
         std::int64_t end;
     };
-    std::array<Stretch, 2 * kMaxBlockRings + 1> stretches;
+    // Value-initialised: the compiler cannot see that the hit loop below
+    // reads only the `columns` stretches filled here.
+    std::array<Stretch, 2 * kMaxBlockRings + 1> stretches{};
     std::size_t columns = 0;
     std::int64_t candidates = 0;
     for (std::int64_t dx = colLo; dx <= colHi; ++dx) {
