@@ -1,5 +1,6 @@
 // The dialog's picture, read back from the screen: the light area, the band
-// (gradient, bevel rows and columns), the logo at LogoRect plain and
+// (gradient, bevel rows and columns, and the gloss pixel for pixel against
+// GDI+ drawing it from its colours), the logo at LogoRect plain and
 // brightened under the cursor, the label texts; the same picture after
 // reopening; an erase into a caller's memory DC; and the logo's press and
 // release, which opens the product page.
@@ -154,35 +155,44 @@ TEST_F(DialogPaint, TheGlossIsItsColourFadingOverTheTopRowsOfTheBand)
     RunCommandWith([&] {
         HWND d = WaitForPaintedDialog();
         ASSERT_NE(nullptr, d);
-        const Capture screen = CaptureClient(d), erased = ErasePicture(d);
-        const int R = screen.width, top = screen.height - kBandRows;
+        const Capture erased = ErasePicture(d);
+        const int R = erased.width, top = erased.height - kBandRows;
         const std::vector<COLORREF> want = GradientAndGloss(R);
+        auto reference = [&](int x, int y) { return want[static_cast<size_t>(y) * R + x]; };
         // Inside the bevel: the gloss rows, the row where it has faded out,
         // and a few below. On the screen, away from the labels and the logo.
-        const RECT covered[] = {ItemRect(d, IDC_STATUS_CAPTION), ItemRect(d, IDC_STATUS), LogoPlace(screen)};
-        int shownWrong = 0, erasedWrong = 0;
-        std::string first;
+        const RECT covered[] = {ItemRect(d, IDC_STATUS_CAPTION), ItemRect(d, IDC_STATUS), LogoPlace(erased)};
+        int erasedWrong = 0;
         for (int y = 2; y < 30; ++y)
-            for (int x = 2; x < R - 2; ++x) {
-                const COLORREF expected = want[static_cast<size_t>(y) * R + x];
-                erasedWrong += erased.at(x, top + y) != expected ? 1 : 0;
-                const POINT p{x, top + y};
-                bool hidden = false;
-                for (const RECT& r : covered)
-                    hidden = hidden || ::PtInRect(&r, p);
-                if (hidden || screen.at(x, top + y) == expected)
-                    continue;
-                if (shownWrong++ == 0) {
-                    std::ostringstream s;
-                    s << "band (" << x << ", " << y << "): " << Hex(screen.at(x, top + y)) << ", not "
-                      << Hex(expected);
-                    first = s.str();
+            for (int x = 2; x < R - 2; ++x)
+                erasedWrong += erased.at(x, top + y) != reference(x, y) ? 1 : 0;
+        int shownWrong = 0;
+        std::string first;
+        // Polled: a window of another program may pass over the dialog.
+        PollUntil([&] {
+            const Capture screen = CaptureClient(d);
+            shownWrong = 0;
+            for (int y = 2; y < 30; ++y)
+                for (int x = 2; x < R - 2; ++x) {
+                    const POINT p{x, top + y};
+                    bool hidden = false;
+                    for (const RECT& r : covered)
+                        hidden = hidden || ::PtInRect(&r, p);
+                    if (hidden || screen.at(x, top + y) == reference(x, y))
+                        continue;
+                    if (shownWrong++ == 0) {
+                        std::ostringstream s;
+                        s << "band (" << x << ", " << y << "): " << Hex(screen.at(x, top + y)) << ", not "
+                          << Hex(reference(x, y));
+                        first = s.str();
+                    }
                 }
-            }
+            return shownWrong == 0;
+        }, 3s);
         EXPECT_EQ(0, shownWrong) << "pixels of the gloss on the screen differ; the first: " << first;
         EXPECT_EQ(0, erasedWrong) << "pixels of the gloss in an erase differ";
         // The gloss is what lightens the top: the row under it is the bare gradient.
-        EXPECT_GT(GetGValue(want[2 * static_cast<size_t>(R) + R / 2]), GetGValue(want[25 * static_cast<size_t>(R) + R / 2]) + 40);
+        EXPECT_GT(GetGValue(reference(R / 2, 2)), GetGValue(reference(R / 2, 25)) + 40);
         Click(d, IDC_CLOSE);
         ASSERT_TRUE(PollUntil([&] { return !::IsWindow(d); }));
     });

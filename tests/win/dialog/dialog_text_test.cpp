@@ -131,19 +131,25 @@ TEST_F(DialogText, EachLabelShowsItsTextInItsFontAtItsPlace)
         ASSERT_NE(nullptr, d);
         const Capture background = ErasePicture(d);
         ASSERT_EQ(background.width, CaptureClient(d).width);
-        const Capture screen = CaptureClient(d);
-        const int R = screen.width, B = screen.height;
+        const int R = background.width, B = background.height;
         for (const LabelCase& c : cases) {
             SCOPED_TRACE(c.name);
             EXPECT_EQ(c.text, ItemText(d, c.id));
             const RECT place = c.place(d, R, B);
             const int w = place.right - place.left, h = place.bottom - place.top;
             const std::vector<COLORREF> under = Crop(background, place);
-            const std::vector<COLORREF> shown = Crop(screen, place);
             const std::vector<COLORREF> want = DrawLabelText(under, w, h, c);
-            int differ = 0;
-            for (size_t i = 0; i < shown.size(); ++i)
-                differ += shown[i] != want[i] ? 1 : 0;
+            // Polled: a label may be repainting, or a window of another
+            // program passing over the dialog, when the screen is read.
+            std::vector<COLORREF> shown;
+            int differ = -1;
+            PollUntil([&] {
+                shown = Crop(CaptureClient(d), place);
+                differ = 0;
+                for (size_t i = 0; i < shown.size(); ++i)
+                    differ += shown[i] != want[i] ? 1 : 0;
+                return differ == 0;
+            }, 3s);
             EXPECT_EQ(0, differ) << "pixels that differ from the text drawn in Tahoma " << c.height << ", weight "
                                  << c.weight << ", at (" << place.left << ", " << place.top << "); ink on the screen "
                                  << InkBox(shown, w, [&](size_t i) { return shown[i] != under[i]; })

@@ -39,6 +39,7 @@
 // command line.
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -213,7 +214,7 @@ bool ClickButton(HWND dialog, int id)
     const int w = std::max(2, ::GetSystemMetrics(SM_CXSCREEN)), h = std::max(2, ::GetSystemMetrics(SM_CYSCREEN));
     const LONG x = ((r.left + r.right) / 2) * 65535 / (w - 1), y = ((r.top + r.bottom) / 2) * 65535 / (h - 1);
     INPUT events[3] = {};
-    const DWORD flags[3] = {MOUSEEVENTF_MOVE, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP};
+    const DWORD flags[3] = {0, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP};
     for (int i = 0; i < 3; ++i) {
         events[i].type = INPUT_MOUSE;
         events[i].mi.dx = x;
@@ -401,8 +402,8 @@ int wmain(int argc, wchar_t** argv)
             std::wprintf(L"command %ls: %d appended, %d erased\n", name.c_str(), appended, erased);
             if (run < options.expectCounts.size() &&
                 options.expectCounts[run] != std::make_pair(appended, erased)) {
-                std::wprintf(L"expected counts: FAILED (%d appended, %d erased)\n", options.expectCounts[run].first,
-                             options.expectCounts[run].second);
+                std::wprintf(L"expected counts: FAILED (expected %d appended, %d erased)\n",
+                             options.expectCounts[run].first, options.expectCounts[run].second);
                 ok = false;
             }
         }
@@ -440,11 +441,13 @@ int wmain(int argc, wchar_t** argv)
         }
         if (!options.expectDrawing.empty()) {
             std::ifstream in(std::filesystem::path(options.expectDrawing), std::ios::binary);
-            std::stringstream want;
-            want << in.rdbuf();
-            std::string where;
-            const bool same = in.good() || in.eof() ? SameDrawingText(SaveDrawingToText(*db), want.str(), where)
-                                                   : (where = "the file cannot be read", false);
+            std::string where = "the file cannot be read";
+            bool same = false;
+            if (in.is_open()) {
+                std::stringstream want;
+                want << in.rdbuf();
+                same = SameDrawingText(SaveDrawingToText(*db), want.str(), where);
+            }
             std::wprintf(L"expected drawing: %ls\n", same ? L"the same" : L"FAILED");
             if (!same)
                 std::printf("  %s\n", where.c_str());
