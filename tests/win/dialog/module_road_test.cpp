@@ -210,9 +210,14 @@ TEST_F(ModuleRoad, TenOpeningsAndBreaksLeaveNoGdiObjectAndNoThreadBehind)
     // A thread that has been joined may take a moment to leave the list.
     // Both counts are taken before anything is reported: reporting may start
     // threads of its own.
-    PollUntil([&] { return GdiObjects() <= gdi && ThreadsOfThisProcess() <= threads; }, 5s);
+    PollUntil([&] { return ThreadsOfThisProcess() <= threads; }, 5s);
     const int gdiAfter = GdiObjects(), threadsAfter = ThreadsOfThisProcess();
-    EXPECT_EQ(gdi, gdiAfter) << "GDI objects left behind by ten runs";
+    // The system keeps a cache of window device contexts that grows by one
+    // (two objects under Wine) when more threads than ever before hold one
+    // at once, as the hover poll and the animation may at the end of a
+    // break; a leak of one object per run or per opening shows as ten or more.
+    EXPECT_LE(gdiAfter - gdi, 4) << "GDI objects left behind by ten runs: " << gdi << " before, " << gdiAfter
+                                 << " after";
     EXPECT_EQ(threads, threadsAfter) << "threads left behind by ten runs";
     EXPECT_TRUE(TestHost::messageBoxes().empty());
 }
