@@ -207,9 +207,8 @@ private:
         std::vector<Tracked> tracked;
         std::unique_lock<std::mutex> lock(mutex_);
         while (!stopping_) {
-            const std::chrono::milliseconds delay = delay_;
             lock.unlock();
-            sweep(tracked, delay);
+            sweep(tracked);
             lock.lock();
             wake_.wait_for(lock, kPollPeriod, [this] { return stopping_; });
         }
@@ -228,7 +227,13 @@ private:
         return TRUE;
     }
 
-    static void sweep(std::vector<Tracked>& tracked, std::chrono::milliseconds delay)
+    std::chrono::milliseconds currentDelay()
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        return delay_;
+    }
+
+    void sweep(std::vector<Tracked>& tracked)
     {
         // Boxes that have gone are forgotten first, so that a new window that
         // gets the same handle counts as new.
@@ -238,6 +243,10 @@ private:
 
         Found found;
         EnumWindows(collect, reinterpret_cast<LPARAM>(&found));
+        // The delay is read after the windows are listed: a box listed now
+        // was shown after the start that set the delay it is to get, even
+        // when that start came while this sweep was under way.
+        const std::chrono::milliseconds delay = currentDelay();
         const Clock::time_point now = Clock::now();
         for (HWND window : found.windows) {
             // A box is shown only once its text is in place.
