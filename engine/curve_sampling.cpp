@@ -40,6 +40,24 @@ int SampleCount(double length, double step)
     return static_cast<int>(std::min(q, kMax)) + 1;
 }
 
+// The longest distance along the curve between consecutive sample
+// parameters: s, s + dp, ... by repeated addition, n - 1 of them, then e.
+double LongestStep(const AcDbCurve* curve, double s, double e, double dp, int n)
+{
+    double longest = 0.0;
+    double before = 0.0;
+    curve->getDistAtParam(s, before);
+    double p = s;
+    for (int k = 1; k < n; ++k) {
+        p += dp;
+        double at = 0.0;
+        curve->getDistAtParam(k + 1 < n ? p : e, at);
+        longest = std::max(longest, at - before);
+        before = at;
+    }
+    return longest;
+}
+
 } // namespace
 
 double CurveLength(const AcDbEntity* copy)
@@ -152,11 +170,16 @@ int SampleCurve(const AcDbEntity* copy, int n, PointList& samples, double& radiu
             }
             appendPointAt(e);
         } else {
-            // By parameter; the radius follows the length of the first step.
+            // By parameter; the radius follows the length of the first step,
+            // or on a spline, whose speed varies along its parameter, of the
+            // longest step.
             const double dp = (e - s) / (n - 1);
-            double firstStep = 0.0;
-            curve->getDistAtParam(s + dp, firstStep);
-            radius = firstStep * 0.5 * kRadiusFactor;
+            double step = 0.0;
+            if (IsExactly(copy, AcDbSpline::desc()))
+                step = LongestStep(curve, s, e, dp, n);
+            else
+                curve->getDistAtParam(s + dp, step);
+            radius = step * 0.5 * kRadiusFactor;
             if (n > 0)
                 samples.reserve(samples.size() + static_cast<std::size_t>(n));
             double p = s;

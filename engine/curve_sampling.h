@@ -29,7 +29,9 @@ struct CSampledCurve {
 // The records of one group, in group order (div_data.h names it too).
 using SampledCurveList = std::vector<CSampledCurve>;
 
-// Appends about n samples of the curve to samples and writes its radius.
+// Appends about n samples of the curve to samples and writes its radius:
+// for n of 3 or more, 1.45 times half the length of a step between samples
+// (the first step, or on a spline the longest), written before any sample.
 // Returns ResultOk; an exception gives the notice "Error 17.001" and keeps
 // what was appended.
 int SampleCurve(const AcDbEntity* copy, int n, PointList& samples, double& radius);

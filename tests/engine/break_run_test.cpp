@@ -231,6 +231,36 @@ TEST_F(BreakRunTest, ClosedCurvesAgainstEachOther)
     }
 }
 
+// A path that turns back over another: both are broken at the turning
+// point, whether the other is a line or a polyline and whether the fold is a
+// lightweight or a 2D polyline.
+TEST_F(BreakRunTest, APathFoldingBackOverAnotherIsBrokenAtItsTurningPoint)
+{
+    struct Case {
+        std::string other, fold;
+        std::vector<std::string> pieces;
+    };
+    const std::vector<std::string> overTheStart = {"LINE(0 0, 2 1)", "LINE(2 1, 16 8)", "PLINE(0 0, 2 1)",
+                                                   "PLINE(2 1, -4 -2)"};
+    const std::vector<std::string> overTheMiddle = {"LINE(16 8, 2 1)", "LINE(2 1, 0 0)", "LINE(0 0, -4 -2)",
+                                                    "LINE(-4 -2, -10 -5)", "PLINE(0 0, 2 1)", "PLINE(2 1, -4 -2)"};
+    const Case cases[] = {
+        {"LINE(0 0, 16 8)", "PLINE(0 0, 2 1, -4 -2)", overTheStart},
+        {"LINE(0 0, 16 8)", "POLY2D(0 0, 2 1, -4 -2)", overTheStart},
+        {"PLINE(0 0, 16 8)", "PLINE(0 0, 2 1, -4 -2)",
+         {"PLINE(0 0, 2 1)", "PLINE(2 1, 16 8)", "PLINE(0 0, 2 1)", "PLINE(2 1, -4 -2)"}},
+        {"LINE(16 8, -10 -5)", "POLY2D(0 0, 2 1, -4 -2)", overTheMiddle},
+        {"LINE(16 8, -10 -5)", "PLINE(0 0, 2 1, -4 -2)", overTheMiddle},
+    };
+    for (const Case& c : cases) {
+        NewDrawing();
+        AddAll({c.other, c.fold});
+        Break(LiveIds());
+        EXPECT_EQ(Drawing(), Sorted(c.pieces)) << c.other << " x " << c.fold;
+    }
+    EXPECT_TRUE(TestHost::messageBoxTexts().empty());
+}
+
 TEST_F(BreakRunTest, CurvesInATiltedPlaneAreBrokenAndPutBackInIt)
 {
     // Two crossing lines in the plane x + z = 10, with that plane's normal.

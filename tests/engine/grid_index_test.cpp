@@ -362,9 +362,9 @@ TEST_F(GridIndexTest, APartnerJustAcrossACellBorderIsFoundAtExactlyItsDistance)
         ASSERT_EQ(hits, Walk(grid, i, r)) << "query " << q << " radius " << r;
         reached += std::count(hits.begin(), hits.end(), static_cast<std::int64_t>(partner[q])) > 0 ? 1 : 0;
     }
-    // Most pairs find each other: nearly all of them, but for the 32-bit
-    // build, whose x87 arithmetic rounds a good share of the radii down.
-    EXPECT_GT(reached, 600u);
+    // Most pairs find each other, and every build alike: all of them compute
+    // doubles in 64 bits.
+    EXPECT_GT(reached, 800u);
     EXPECT_TRUE(TestHost::messageBoxTexts().empty());
 }
 

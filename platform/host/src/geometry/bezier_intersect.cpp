@@ -106,15 +106,13 @@ void intersectBySubdivision(const Element& a, const Element& b, double tol, HitC
         endContact(a, b.b, false, 1.0);
     }
     std::sort(contacts.begin(), contacts.end(), [](const Candidate& x, const Candidate& y) { return x.ta < y.ta; });
-    bool shared = false;
-    for (size_t i = 0; i + 1 < contacts.size(); ++i) {
-        if (dist(contacts[i].p, contacts[i + 1].p) <= overlapLength)
-            continue;
-        if (stretchOn(a, b, contacts[i].ta, contacts[i + 1].ta, tol)) {
-            overlaps.push_back(Overlap{contacts[i].ta, contacts[i + 1].ta});
-            shared = true;
-        }
-    }
+    std::vector<Hit> along;
+    for (const Candidate& c : contacts)
+        along.push_back(Hit{c.p, c.ta, c.tb});
+    const size_t before = overlaps.size();
+    stretchesBetween(a, b, along, overlapLength,
+                     [&](double t0, double t1) { return stretchOn(a, b, t0, t1, tol); }, overlaps);
+    const bool shared = overlaps.size() > before;
     for (const Candidate& c : contacts)
         hits.add(c.p, c.ta, c.tb);
     // A shared stretch means one underlying curve: subdividing it would

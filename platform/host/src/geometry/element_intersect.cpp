@@ -1,7 +1,8 @@
 // Analytic intersections of straight segments and circular arcs, with the
 // degenerate cases handled on purpose: tangency gives one point, a point
 // within the tolerance of an end gives that end, collinear segments and
-// coincident arcs give the ends of their shared stretch and nothing else.
+// coincident arcs give the ends of their shared stretch and nothing else,
+// the stretch itself by its ends on both.
 // Bezier pieces go to bezier_intersect.cpp.
 #include <algorithm>
 #include <cmath>
@@ -181,15 +182,14 @@ void arcArc(const Element& a, const Element& b, double tol, HitCollector& col, s
                     col.add(p, double(k), tb);
             }
         // Which stretches between consecutive points along a are shared.
-        std::vector<double> ts;
-        for (size_t i = first; i < out.size(); ++i)
-            ts.push_back(out[i].ta);
-        std::sort(ts.begin(), ts.end());
-        for (size_t i = 0; i + 1 < ts.size(); ++i)
-            if (midOn(a, b, ts[i], ts[i + 1], tol))
-                overlaps.push_back(Overlap{ts[i], ts[i + 1]});
-        if (a.full && b.full)
-            overlaps.push_back(Overlap{0.0, 1.0});
+        std::vector<Hit> along(out.begin() + static_cast<std::ptrdiff_t>(first), out.end());
+        std::sort(along.begin(), along.end(), [](const Hit& x, const Hit& y) { return x.ta < y.ta; });
+        stretchesBetween(a, b, along, /*minGap=*/0.0,
+                         [&](double t0, double t1) { return midOn(a, b, t0, t1, tol); }, overlaps);
+        if (a.full && b.full) {
+            const double tb0 = project(b, a.a).t;
+            overlaps.push_back(Overlap{0.0, 1.0, tb0, tb0 + ((a.sweep > 0.0) == (b.sweep > 0.0) ? 1.0 : -1.0)});
+        }
         return;
     }
     if (d > a.r + b.r + tol || d < std::fabs(a.r - b.r) - tol || !(d > 0.0))
@@ -362,8 +362,10 @@ void intersectElements(const Element& a, const Element& b, double tol, std::vect
         intersectSegments(a.a, a.b, b.a, b.b, tol, sh);
         for (int i = 0; i < sh.count; ++i)
             col.add(sh.p[i], sh.ta[i], sh.tb[i]);
-        if (sh.overlap)
-            overlaps.push_back(Overlap{std::min(sh.ta[0], sh.ta[1]), std::max(sh.ta[0], sh.ta[1])});
+        if (sh.overlap) {
+            const int lo = sh.ta[0] <= sh.ta[1] ? 0 : 1;
+            overlaps.push_back(Overlap{sh.ta[lo], sh.ta[1 - lo], sh.tb[lo], sh.tb[1 - lo]});
+        }
         return;
     }
     if (a.kind == Element::kSegment && b.kind == Element::kArc) {

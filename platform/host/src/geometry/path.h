@@ -7,7 +7,8 @@
 // subdivision with Newton refinement wherever a Bezier piece takes part.
 // Where two elements share an end point exactly, that exact point is output;
 // a computed point within the tolerance of an element's end is replaced by
-// that end. Overlapping stretches are reported by their end points only.
+// that end. Overlapping stretches are reported by their end points only: a
+// stretch ends where either curve leaves the other or turns back over it.
 //
 // Not here: 3D, entities, parameters of the host's curves (the entities map
 // their parameters onto path parameters).
@@ -77,8 +78,13 @@ struct Hit {
     double tb = 0.0; // on the second
 };
 
+// A stretch that two curves share, by its two ends: (ta0, tb0) is one end
+// and (ta1, tb1) the other, as parameters of the first and the second
+// operand, with ta0 <= ta1; tb runs either way (the second operand may run
+// against the first).
 struct Overlap {
-    double ta0 = 0.0, ta1 = 0.0; // a shared stretch, as parameters of the first operand
+    double ta0 = 0.0, ta1 = 0.0;
+    double tb0 = 0.0, tb1 = 0.0;
 };
 
 // Where two elements meet, in local parameters; tol is the point tolerance.
