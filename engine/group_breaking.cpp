@@ -11,8 +11,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <numeric>
 #include <utility>
 
@@ -20,38 +22,93 @@
 #include "engine/div_data.h"
 #include "engine/grid_index.h"
 #include "engine/intersect_split.h"
+#include "engine/neighbour_grid.h"
 #include "engine/result_codes.h"
 
-IntersectionMap::IntersectionMap(const std::vector<CSampledCurve>& records) : records_(records) {}
+IntersectionMap::IntersectionMap(const std::vector<CSampledCurve>& records)
+    : records_(records), lists_(records.size())
+{
+}
 
-void IntersectionMap::Reserve(std::size_t points) { arrivals_.reserve(points); }
+namespace {
+
+std::uint64_t Bits(double v)
+{
+    std::uint64_t b = 0;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+
+bool SameBits(const AcGePoint3d& a, const AcGePoint3d& b)
+{
+    return Bits(a.x) == Bits(b.x) && Bits(a.y) == Bits(b.y) && Bits(a.z) == Bits(b.z);
+}
+
+bool Finite(const AcGePoint3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+// The hash key of a coordinate: equal values give equal keys (0.0 and -0.0
+// compare equal, and so share one).
+std::uint64_t KeyBits(double v) { return v == 0.0 ? 0 : Bits(v); }
+
+} // namespace
+
+std::size_t IntersectionMap::KeyHash::operator()(const Key& k) const
+{
+    std::uint64_t h = k.record * 0x9E3779B97F4A7C15ULL;
+    h ^= k.x + 0x632BE59BD9B4E019ULL + (h << 6) + (h >> 2);
+    h ^= k.y + 0x85157AF5ULL + (h << 6) + (h >> 2);
+    return static_cast<std::size_t>(h ^ (h >> 29));
+}
+
+void IntersectionMap::Add(std::size_t record, const AcGePoint3d& p)
+{
+    std::vector<Stored>& list = lists_[record];
+    const bool finite = Finite(p);
+    // The first stored point with p's x and y (exact comparison: the sort's).
+    Stored* first = nullptr;
+    if (p.x == p.x && p.y == p.y) {
+        if (list.size() <= kScanned) {
+            for (Stored& s : list)
+                if (s.point.x == p.x && s.point.y == p.y) {
+                    first = &s;
+                    break;
+                }
+        } else {
+            const auto it = firstOf_.find(Key{record, KeyBits(p.x), KeyBits(p.y)});
+            if (it != firstOf_.end())
+                first = &list[it->second];
+        }
+    }
+    if (first) {
+        if (!first->mixed && finite && SameBits(first->point, p))
+            return; // a repeat that the thinning would remove
+        first->mixed = true;
+    }
+    list.push_back(Stored{p, !finite});
+    if (list.size() == kScanned + 1) {
+        // From now on this list is searched by hash: index all of it.
+        for (std::size_t k = 0; k < list.size(); ++k)
+            if (list[k].point.x == list[k].point.x && list[k].point.y == list[k].point.y)
+                firstOf_.emplace(Key{record, KeyBits(list[k].point.x), KeyBits(list[k].point.y)},
+                                 static_cast<std::uint32_t>(k));
+    } else if (list.size() > kScanned + 1 && !first && p.x == p.x && p.y == p.y) {
+        firstOf_.emplace(Key{record, KeyBits(p.x), KeyBits(p.y)}, static_cast<std::uint32_t>(list.size() - 1));
+    }
+}
 
 void IntersectionMap::Append(std::size_t record, const AcGePoint3dArray& points)
 {
     for (const AcGePoint3d& p : points)
-        arrivals_.push_back({static_cast<std::uint32_t>(record), p});
+        Add(record, p);
 }
 
-void IntersectionMap::Close()
-{
-    // A counting sort by record: stable, so each curve keeps its arrival order.
-    start_.assign(records_.size() + 1, 0);
-    for (const Arrival& a : arrivals_)
-        ++start_[a.record + 1];
-    for (std::size_t r = 0; r < records_.size(); ++r)
-        start_[r + 1] += start_[r];
-    std::vector<std::size_t> next(start_.begin(), start_.end() - 1);
-    grouped_.resize(arrivals_.size());
-    for (const Arrival& a : arrivals_)
-        grouped_[next[a.record]++] = a.point;
-    std::vector<Arrival>().swap(arrivals_);
-}
+void IntersectionMap::Close() { firstOf_ = {}; }
 
 std::vector<std::size_t> IntersectionMap::InIdOrder() const
 {
     std::vector<std::size_t> ordered;
-    for (std::size_t r = 0; r + 1 < start_.size(); ++r)
-        if (start_[r + 1] > start_[r])
+    for (std::size_t r = 0; r < lists_.size(); ++r)
+        if (!lists_[r].empty())
             ordered.push_back(r);
     // A group of curves other than arcs and circles comes in id order
     // already; the test costs one pass over neighbouring ids.
@@ -63,8 +120,17 @@ std::vector<std::size_t> IntersectionMap::InIdOrder() const
 
 void IntersectionMap::PointsOf(std::size_t record, PointList& points) const
 {
-    points.assign(grouped_.begin() + static_cast<std::ptrdiff_t>(start_[record]),
-                  grouped_.begin() + static_cast<std::ptrdiff_t>(start_[record + 1]));
+    points.clear();
+    for (const Stored& s : lists_[record])
+        points.push_back(s.point);
+}
+
+std::size_t IntersectionMap::StoredCount() const
+{
+    std::size_t n = 0;
+    for (const std::vector<Stored>& list : lists_)
+        n += list.size();
+    return n;
 }
 
 const CopyRef& IntersectionMap::CurveOf(std::size_t record) const { return records_[record].Curve; }
@@ -83,6 +149,8 @@ namespace {
 struct IdOrder {
     std::vector<std::uint32_t> byId;
     std::vector<std::uint32_t> rank;
+    // The curve of each rank, packed: read once per neighbour found.
+    std::vector<CopyRef> curveOfRank;
 };
 
 IdOrder OrderById(const SampledCurveList& records)
@@ -97,8 +165,11 @@ IdOrder OrderById(const SampledCurveList& records)
     if (!std::is_sorted(order.byId.begin(), order.byId.end(), less))
         std::sort(order.byId.begin(), order.byId.end(), less);
     order.rank.resize(records.size());
-    for (std::size_t k = 0; k < order.byId.size(); ++k)
+    order.curveOfRank.reserve(records.size());
+    for (std::size_t k = 0; k < order.byId.size(); ++k) {
         order.rank[order.byId[k]] = static_cast<std::uint32_t>(k);
+        order.curveOfRank.push_back(records[order.byId[k]].Curve);
+    }
     return order;
 }
 
@@ -106,12 +177,57 @@ IdOrder OrderById(const SampledCurveList& records)
 // one flat list, record r's stretch from start[r] to start[r + 1].
 struct NeighbourRecords {
     std::vector<std::uint32_t> records;
+    // The id rank of each of them (ascending within each record's stretch),
+    // and of each record itself.
+    std::vector<std::uint32_t> ranks;
+    std::vector<std::uint32_t> ownRank;
     std::vector<std::size_t> start{0};
 };
+
+// The median of the records' radii that are positive: the radius that most
+// queries of the group ask for. 0 when there is none.
+double TypicalRadius(const SampledCurveList& records)
+{
+    std::vector<double> radii;
+    radii.reserve(records.size());
+    for (const CSampledCurve& record : records)
+        if (record.Radius > 0.0 && std::isfinite(record.Radius))
+            radii.push_back(record.Radius);
+    if (radii.empty())
+        return 0.0;
+    const auto middle = radii.begin() + static_cast<std::ptrdiff_t>(radii.size() / 2);
+    std::nth_element(radii.begin(), middle, radii.end());
+    return *middle;
+}
+
+// Whether the neighbour search may skip the ring walk: it yields the same
+// curves, and the walk would show no notice. True when every sample was
+// collected and is finite (the walk's index then reports nothing, and every
+// query finds at least its own sample) and every radius is positive.
+bool SetSearchServes(const SampledCurveList& records, const std::vector<AcGePoint2d>& points,
+                     std::size_t ranked)
+{
+    std::size_t samples = 0;
+    for (const CSampledCurve& record : records) {
+        if (!(record.Radius > 0.0))
+            return false;
+        samples += record.Samples.size();
+    }
+    if (samples != points.size() || ranked != points.size() || points.size() >= 0xFFFFFFFFu)
+        return false;
+    return std::all_of(points.begin(), points.end(),
+                       [](const AcGePoint2d& p) { return std::isfinite(p.x) && std::isfinite(p.y); });
+}
 
 // Phase 1: for every record, the other curves whose samples lie within its
 // radius of its own samples, each once and in ascending id order. Fills each
 // record's Neighbours and, in parallel, the positions of their records.
+//
+// The neighbours are a set: B is A's neighbour when some sample of B lies
+// within A's radius of some sample of A. Where that set can be had without
+// the ring walk's lists (SetSearchServes), a CNeighbourGrid over the same
+// translated points finds it, testing each candidate as the walk does;
+// otherwise the group's CDividedIndex answers every query as the walk.
 void FindNeighbours(SampledCurveList& records, NeighbourRecords& neighbourRecords)
 {
     std::vector<AcGePoint2d> points;
@@ -127,36 +243,77 @@ void FindNeighbours(SampledCurveList& records, NeighbourRecords& neighbourRecord
         ownerRank.insert(ownerRank.end(), std::min(records[r].Samples.size(), owners.size() - ownerRank.size()),
                          order.rank[r]);
 
-    CDividedIndex grid(&points);
+    // Exactly one of the two searches is made.
+    const bool bySet = SetSearchServes(records, points, ownerRank.size());
+    std::unique_ptr<CDividedIndex> grid;
+    std::unique_ptr<CNeighbourGrid> near;
+    if (bySet) {
+        // The translation the walk's index would make, by the same computation.
+        TranslatePoints(&points, CDividedIndex::OriginOf(points));
+        near = std::make_unique<CNeighbourGrid>(points, ownerRank, 0.5 * TypicalRadius(records));
+    } else {
+        grid = std::make_unique<CDividedIndex>(&points);
+    }
     std::vector<AcGePoint2d> query;
     HitLists results;
     std::vector<std::uint32_t> found;
+    std::vector<CNeighbourGrid::Stretch> stretches;
     // For each id rank, the last record that found its curve.
     std::vector<std::uint32_t> seenBy(records.size(), std::numeric_limits<std::uint32_t>::max());
+    std::size_t firstSample = 0;
 
     for (std::size_t r = 0; r < records.size(); ++r) {
         CSampledCurve& record = records[r];
-        GetQueryPoints(record, query);
-        grid.QueryPoints = &query;
-        TranslatePoints(&query, grid.Origin);
-        grid.QueryAll(results, record.Radius);
-
         // The curves of the hits, by the id ranks of their records, each
         // once (most are found by several samples), then in rank order.
         found.clear();
         const std::uint32_t own = order.rank[r];
-        seenBy[own] = static_cast<std::uint32_t>(r);
-        for (const HitList& hits : results) {
-            for (const std::int64_t pos : hits) {
-                // The grid returns only positions of indexed points; one
-                // outside the owner vector would be a fault of the index and
-                // is skipped rather than trusted.
-                if (pos < 0 || static_cast<std::size_t>(pos) >= ownerRank.size())
-                    continue;
-                const std::uint32_t owner = ownerRank[static_cast<std::size_t>(pos)];
-                if (seenBy[owner] != r) {
-                    seenBy[owner] = static_cast<std::uint32_t>(r);
-                    found.push_back(owner);
+        const std::uint32_t mark = static_cast<std::uint32_t>(r);
+        seenBy[own] = mark;
+        if (near) {
+            // The record's samples stand translated in points, as its query
+            // points would be after their own translation.
+            // All the stretches of the record first, then their entries:
+            // the loads of one record overlap instead of waiting in turn.
+            const double radius = record.Radius;
+            const AcGePoint2d* queries = points.data() + firstSample;
+            stretches.clear();
+            for (std::size_t k = 0; k < record.Samples.size(); ++k)
+                near->AppendStretches(queries[k], radius, static_cast<std::uint32_t>(k), stretches);
+            near->PrefetchStretches(stretches);
+            const CNeighbourGrid::Entry* entries = near->Entries();
+            for (const CNeighbourGrid::Stretch& s : stretches) {
+                const AcGePoint2d q = queries[s.query];
+                for (std::uint32_t j = s.begin; j < s.end; ++j) {
+                    const CNeighbourGrid::Entry& p = entries[j];
+                    if (seenBy[p.tag] == mark)
+                        continue;
+                    const double dx = p.x - q.x;
+                    const double dy = p.y - q.y;
+                    if (WithinRadius(dx * dx + dy * dy, radius)) {
+                        seenBy[p.tag] = mark;
+                        found.push_back(p.tag);
+                    }
+                }
+            }
+            firstSample += record.Samples.size();
+        } else {
+            GetQueryPoints(record, query);
+            grid->QueryPoints = &query;
+            TranslatePoints(&query, grid->Origin);
+            grid->QueryAll(results, record.Radius);
+            for (const HitList& hits : results) {
+                for (const std::int64_t pos : hits) {
+                    // The grid returns only positions of indexed points; one
+                    // outside the owner vector would be a fault of the index
+                    // and is skipped rather than trusted.
+                    if (pos < 0 || static_cast<std::size_t>(pos) >= ownerRank.size())
+                        continue;
+                    const std::uint32_t owner = ownerRank[static_cast<std::size_t>(pos)];
+                    if (seenBy[owner] != mark) {
+                        seenBy[owner] = mark;
+                        found.push_back(owner);
+                    }
                 }
             }
         }
@@ -164,36 +321,79 @@ void FindNeighbours(SampledCurveList& records, NeighbourRecords& neighbourRecord
         record.Neighbours.clear();
         record.Neighbours.reserve(found.size());
         for (const std::uint32_t rank : found) {
-            const std::uint32_t n = order.byId[rank];
-            record.Neighbours.push_back(records[n].Curve);
-            neighbourRecords.records.push_back(n);
+            record.Neighbours.push_back(order.curveOfRank[rank]);
+            neighbourRecords.records.push_back(order.byId[rank]);
+            neighbourRecords.ranks.push_back(rank);
         }
         neighbourRecords.start.push_back(neighbourRecords.records.size());
+        neighbourRecords.ownRank.push_back(own);
         BreakCheckpoint();
     }
 }
 
 // Phase 2: every curve with each of its neighbours; both curves of a pair
-// receive the points. A pair found from both sides is intersected twice.
+// receive the points, the first curve's list first.
+//
+// A pair found from both sides is intersected once. The host's intersection
+// puts its two curves in one order of its own before it computes, so the
+// turn of the second curve would get the same points, in the same order, bit
+// for bit: the points of the first turn are kept for it and handed to both
+// curves again then, as a second intersection would. A first turn whose
+// intersection failed (its notice shown) leaves the second turn to try again.
 void CollectIntersections(const SampledCurveList& records, const NeighbourRecords& neighbourRecords,
                           IntersectionMap& found)
 {
-    // Two lines meet at one point at most, which both of them receive: room
-    // for that spares the buffer's regrowth in most drawings.
-    std::size_t pairs = 0;
-    for (const CSampledCurve& record : records)
-        pairs += record.Neighbours.size();
-    found.Reserve(2 * pairs);
+    // What an earlier turn left for a neighbour entry (record r, its k-th
+    // neighbour n < r): nothing (kUnset: n did not find r, so this turn
+    // computes), no point (kNowhere), a failure (kAgain), or where its points
+    // are kept.
+    constexpr std::uint32_t kUnset = 0xFFFFFFFFu;
+    constexpr std::uint32_t kNowhere = 0xFFFFFFFEu;
+    constexpr std::uint32_t kAgain = 0xFFFFFFFDu;
+    const std::vector<std::size_t>& start = neighbourRecords.start;
+    const std::vector<std::uint32_t>& ranks = neighbourRecords.ranks;
+    std::vector<std::uint32_t> keptAt(neighbourRecords.records.size(), kUnset);
+    std::vector<std::uint32_t> keptCount(neighbourRecords.records.size(), 0);
+    std::vector<AcGePoint3d> kept;
     // The points of one pair; its storage serves every pair.
     AcGePoint3dArray points;
     for (std::size_t r = 0; r < records.size(); ++r) {
         const CSampledCurve& record = records[r];
         for (std::size_t k = 0; k < record.Neighbours.size(); ++k) {
-            IntersectCopiesInto(record.Curve, record.Neighbours[k], points);
+            const std::size_t entry = start[r] + k;
+            const std::uint32_t n = neighbourRecords.records[entry];
+            const std::uint32_t left = n < r ? keptAt[entry] : kUnset;
+            if (left == kNowhere)
+                continue;
+            if (left != kUnset && left != kAgain) {
+                points.setLogicalLength(0);
+                for (std::uint32_t j = 0; j < keptCount[entry]; ++j)
+                    points.append(kept[left + j]);
+            } else {
+                const bool done = IntersectCopiesInto(record.Curve, record.Neighbours[k], points);
+                if (n > r) {
+                    // n's turn is to come: if n found r, keep the points for it.
+                    const auto first = ranks.begin() + static_cast<std::ptrdiff_t>(start[n]);
+                    const auto last = ranks.begin() + static_cast<std::ptrdiff_t>(start[n + 1]);
+                    const auto at = std::lower_bound(first, last, neighbourRecords.ownRank[r]);
+                    if (at != last && *at == neighbourRecords.ownRank[r]) {
+                        const std::size_t back = static_cast<std::size_t>(at - ranks.begin());
+                        if (!done) {
+                            keptAt[back] = kAgain;
+                        } else if (points.isEmpty()) {
+                            keptAt[back] = kNowhere;
+                        } else {
+                            keptAt[back] = static_cast<std::uint32_t>(kept.size());
+                            keptCount[back] = static_cast<std::uint32_t>(points.length());
+                            kept.insert(kept.end(), points.begin(), points.end());
+                        }
+                    }
+                }
+            }
             if (points.isEmpty())
                 continue;
             found.Append(r, points);
-            found.Append(neighbourRecords.records[neighbourRecords.start[r] + k], points);
+            found.Append(n, points);
         }
         BreakCheckpoint();
     }

@@ -106,8 +106,9 @@ TEST_F(GroupTest, TwoCrossingLinesAreSplitInIdOrder)
     EXPECT_EQ(Sorted({Pieces(output_)[2], Pieces(output_)[3]}), Sorted({"LINE(5 -5, 5 0)", "LINE(5 0, 5 5)"}));
     EXPECT_EQ(output_[0].SourceId, refs_["A"].SourceId);
     EXPECT_EQ(output_[3].SourceId, refs_["B"].SourceId);
-    // Found from both sides: intersected twice; each line split once.
-    EXPECT_EQ(log_, (std::vector<std::string>{"BxA", "AxB", "split A", "split B"}));
+    // Found from both sides, intersected once (B's turn comes first); the
+    // points reach both lines, and each line is split once.
+    EXPECT_EQ(log_, (std::vector<std::string>{"BxA", "split A", "split B"}));
 }
 
 TEST_F(GroupTest, ALineEndingOnAnotherSplitsOnlyTheOther)
@@ -119,13 +120,14 @@ TEST_F(GroupTest, ALineEndingOnAnotherSplitsOnlyTheOther)
     EXPECT_EQ(Sorted(Pieces(output_)), Sorted({"LINE(0 0, 4 0)", "LINE(4 0, 10 0)"}));
 }
 
-TEST_F(GroupTest, NearbyParallelLinesAreIntersectedOnceFromEachSide)
+TEST_F(GroupTest, NearbyParallelLinesAreIntersectedOnce)
 {
     Line("A", P(0, 0, 0), P(10, 0, 0));
     Line("B", P(0, 0.5, 0), P(10, 0.5, 0));
     data_.BreakGroup(Group({"A", "B"}), output_, erase_);
-    // Many samples of each lie near the other; each stands once in the other's list.
-    EXPECT_EQ(log_, (std::vector<std::string>{"AxB", "BxA"}));
+    // Many samples of each lie near the other; each stands once in the
+    // other's list, and the pair is intersected at the first one's turn.
+    EXPECT_EQ(log_, (std::vector<std::string>{"AxB"}));
     EXPECT_TRUE(output_.empty());
     EXPECT_TRUE(erase_.empty());
 }
