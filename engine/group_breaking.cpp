@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -26,7 +27,7 @@
 #include "engine/result_codes.h"
 
 IntersectionMap::IntersectionMap(const std::vector<CSampledCurve>& records)
-    : records_(records), lists_(records.size())
+    : records_(records), start_(records.size() + 1, 0)
 {
 }
 
@@ -46,69 +47,108 @@ bool SameBits(const AcGePoint3d& a, const AcGePoint3d& b)
 
 bool Finite(const AcGePoint3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
-// The hash key of a coordinate: equal values give equal keys (0.0 and -0.0
+// The hash key of an x and y: equal values give equal keys (0.0 and -0.0
 // compare equal, and so share one).
-std::uint64_t KeyBits(double v) { return v == 0.0 ? 0 : Bits(v); }
+struct XYKey {
+    std::uint64_t x;
+    std::uint64_t y;
+    bool operator==(const XYKey& o) const { return x == o.x && y == o.y; }
+};
+XYKey KeyOf(const AcGePoint3d& p) { return {p.x == 0.0 ? 0 : Bits(p.x), p.y == 0.0 ? 0 : Bits(p.y)}; }
+struct XYKeyHash {
+    std::size_t operator()(const XYKey& k) const
+    {
+        std::uint64_t h = k.x * 0x9E3779B97F4A7C15ULL;
+        h ^= (k.y + 0x632BE59BD9B4E019ULL) * 0xC2B2AE3D27D4EB4FULL;
+        return static_cast<std::size_t>(h ^ (h >> 31));
+    }
+};
 
 } // namespace
-
-std::size_t IntersectionMap::KeyHash::operator()(const Key& k) const
-{
-    std::uint64_t h = k.record * 0x9E3779B97F4A7C15ULL;
-    h ^= k.x + 0x632BE59BD9B4E019ULL + (h << 6) + (h >> 2);
-    h ^= k.y + 0x85157AF5ULL + (h << 6) + (h >> 2);
-    return static_cast<std::size_t>(h ^ (h >> 29));
-}
-
-void IntersectionMap::Add(std::size_t record, const AcGePoint3d& p)
-{
-    std::vector<Stored>& list = lists_[record];
-    const bool finite = Finite(p);
-    // The first stored point with p's x and y (exact comparison: the sort's).
-    Stored* first = nullptr;
-    if (p.x == p.x && p.y == p.y) {
-        if (list.size() <= kScanned) {
-            for (Stored& s : list)
-                if (s.point.x == p.x && s.point.y == p.y) {
-                    first = &s;
-                    break;
-                }
-        } else {
-            const auto it = firstOf_.find(Key{record, KeyBits(p.x), KeyBits(p.y)});
-            if (it != firstOf_.end())
-                first = &list[it->second];
-        }
-    }
-    if (first) {
-        if (!first->mixed && finite && SameBits(first->point, p))
-            return; // a repeat that the thinning would remove
-        first->mixed = true;
-    }
-    list.push_back(Stored{p, !finite});
-    if (list.size() == kScanned + 1) {
-        // From now on this list is searched by hash: index all of it.
-        for (std::size_t k = 0; k < list.size(); ++k)
-            if (list[k].point.x == list[k].point.x && list[k].point.y == list[k].point.y)
-                firstOf_.emplace(Key{record, KeyBits(list[k].point.x), KeyBits(list[k].point.y)},
-                                 static_cast<std::uint32_t>(k));
-    } else if (list.size() > kScanned + 1 && !first && p.x == p.x && p.y == p.y) {
-        firstOf_.emplace(Key{record, KeyBits(p.x), KeyBits(p.y)}, static_cast<std::uint32_t>(list.size() - 1));
-    }
-}
 
 void IntersectionMap::Append(std::size_t record, const AcGePoint3dArray& points)
 {
     for (const AcGePoint3d& p : points)
-        Add(record, p);
+        arrivals_.push_back({static_cast<std::uint32_t>(record), p});
+    if (arrivals_.size() >= kFoldAt && arrivals_.size() >= stored_.size())
+        Fold();
 }
 
-void IntersectionMap::Close() { firstOf_ = {}; }
+void IntersectionMap::Fold()
+{
+    // The arrivals grouped by record, stably (a counting sort).
+    const std::size_t records = records_.size();
+    std::vector<std::size_t> arrivedStart(records + 1, 0);
+    for (const Arrival& a : arrivals_)
+        ++arrivedStart[a.record + 1];
+    for (std::size_t r = 0; r < records; ++r)
+        arrivedStart[r + 1] += arrivedStart[r];
+    std::vector<AcGePoint3d> arrived(arrivals_.size());
+    {
+        std::vector<std::size_t> next(arrivedStart.begin(), arrivedStart.end() - 1);
+        for (const Arrival& a : arrivals_)
+            arrived[next[a.record]++] = a.point;
+    }
+    std::vector<Arrival>().swap(arrivals_);
+
+    // Each record's list, then its new points in arrival order, each looked
+    // up among the list's points with its x and y.
+    std::vector<Stored> merged;
+    merged.reserve(stored_.size() + arrived.size());
+    std::vector<std::size_t> mergedStart(records + 1, 0);
+    std::unordered_map<XYKey, std::size_t, XYKeyHash> firstOf;
+    for (std::size_t r = 0; r < records; ++r) {
+        const std::size_t base = merged.size();
+        merged.insert(merged.end(), stored_.begin() + static_cast<std::ptrdiff_t>(start_[r]),
+                      stored_.begin() + static_cast<std::ptrdiff_t>(start_[r + 1]));
+        const std::size_t incoming = arrivedStart[r + 1] - arrivedStart[r];
+        const bool hashed = merged.size() - base + incoming > kScanned;
+        if (hashed) {
+            firstOf.clear();
+            for (std::size_t k = base; k < merged.size(); ++k)
+                if (merged[k].point.x == merged[k].point.x && merged[k].point.y == merged[k].point.y)
+                    firstOf.emplace(KeyOf(merged[k].point), k);
+        }
+        for (std::size_t j = arrivedStart[r]; j < arrivedStart[r + 1]; ++j) {
+            const AcGePoint3d& p = arrived[j];
+            const bool comparable = p.x == p.x && p.y == p.y;
+            // The first stored point with p's x and y (exact comparison: the sort's).
+            std::size_t first = merged.size();
+            if (comparable && hashed) {
+                const auto it = firstOf.find(KeyOf(p));
+                if (it != firstOf.end())
+                    first = it->second;
+            } else if (comparable) {
+                for (std::size_t k = base; k < merged.size(); ++k)
+                    if (merged[k].point.x == p.x && merged[k].point.y == p.y) {
+                        first = k;
+                        break;
+                    }
+            }
+            const bool finite = Finite(p);
+            if (first < merged.size()) {
+                if (!merged[first].mixed && finite && SameBits(merged[first].point, p))
+                    continue; // a repeat that the thinning would remove
+                merged[first].mixed = true;
+            } else if (comparable && hashed) {
+                firstOf.emplace(KeyOf(p), merged.size());
+            }
+            merged.push_back(Stored{p, !finite});
+        }
+        mergedStart[r + 1] = merged.size();
+    }
+    merged.shrink_to_fit();
+    stored_.swap(merged);
+    start_.swap(mergedStart);
+}
+
+void IntersectionMap::Close() { Fold(); }
 
 std::vector<std::size_t> IntersectionMap::InIdOrder() const
 {
     std::vector<std::size_t> ordered;
-    for (std::size_t r = 0; r < lists_.size(); ++r)
-        if (!lists_[r].empty())
+    for (std::size_t r = 0; r + 1 < start_.size(); ++r)
+        if (start_[r + 1] > start_[r])
             ordered.push_back(r);
     // A group of curves other than arcs and circles comes in id order
     // already; the test costs one pass over neighbouring ids.
@@ -121,16 +161,8 @@ std::vector<std::size_t> IntersectionMap::InIdOrder() const
 void IntersectionMap::PointsOf(std::size_t record, PointList& points) const
 {
     points.clear();
-    for (const Stored& s : lists_[record])
-        points.push_back(s.point);
-}
-
-std::size_t IntersectionMap::StoredCount() const
-{
-    std::size_t n = 0;
-    for (const std::vector<Stored>& list : lists_)
-        n += list.size();
-    return n;
+    for (std::size_t k = start_[record]; k < start_[record + 1]; ++k)
+        points.push_back(stored_[k].point);
 }
 
 const CopyRef& IntersectionMap::CurveOf(std::size_t record) const { return records_[record].Curve; }

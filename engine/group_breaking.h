@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/break_lists.h"
@@ -23,6 +22,11 @@ struct CSampledCurve;
 // the later ones whatever it kept before them. So identical curves, whose
 // every pair reports the same overlap ends, do not fill the lists with
 // copies. Points with a coordinate that is not finite are always stored.
+//
+// The points arrive in one buffer (a write in arrival order, whichever curve
+// they belong to); now and then, and at Close, the buffer is folded into the
+// curves' lists, curve by curve, which leaves out the repeats exactly as if
+// each point had been looked at on arrival.
 class IntersectionMap {
 public:
     explicit IntersectionMap(const std::vector<CSampledCurve>& records);
@@ -34,38 +38,39 @@ public:
     // The records that have points, in ascending ObjectIdLess order of their
     // curves (after Close).
     std::vector<std::size_t> InIdOrder() const;
-    // The record's points in arrival order, less the repeats left out.
+    // The record's points in arrival order, less the repeats left out
+    // (after Close).
     void PointsOf(std::size_t record, PointList& points) const;
     const CopyRef& CurveOf(std::size_t record) const;
-    // The points held in all (for the tests).
-    std::size_t StoredCount() const;
+    // The points held in all, after Close (for the tests).
+    std::size_t StoredCount() const { return stored_.size(); }
 
 private:
+    struct Arrival {
+        std::uint32_t record;
+        AcGePoint3d point;
+    };
     // One stored point; `mixed` (on the first point of its x and y only)
     // when the list holds another point with that x and y.
     struct Stored {
         AcGePoint3d point;
         bool mixed;
     };
-    // Beyond this many points, a list is searched through the hash index.
-    static constexpr std::size_t kScanned = 16;
+    // A list of up to this many points is searched point by point; a longer
+    // one through a hash index.
+    static constexpr std::size_t kScanned = 64;
+    // The buffer is folded when it holds this many points and at least as
+    // many as the lists: the folds cost a bounded multiple of the arrivals.
+    static constexpr std::size_t kFoldAt = std::size_t{1} << 20;
 
-    void Add(std::size_t record, const AcGePoint3d& p);
+    // Folds the buffer into the lists.
+    void Fold();
 
     const std::vector<CSampledCurve>& records_;
-    std::vector<std::vector<Stored>> lists_;
-    // (record, x, y) -> position of the first point with that x and y, for
-    // the lists longer than kScanned.
-    struct Key {
-        std::uint64_t record;
-        std::uint64_t x;
-        std::uint64_t y;
-        bool operator==(const Key& o) const { return record == o.record && x == o.x && y == o.y; }
-    };
-    struct KeyHash {
-        std::size_t operator()(const Key& k) const;
-    };
-    std::unordered_map<Key, std::uint32_t, KeyHash> firstOf_;
+    std::vector<Arrival> arrivals_;
+    // The points of record r are stored_[start_[r]] to stored_[start_[r + 1] - 1].
+    std::vector<Stored> stored_;
+    std::vector<std::size_t> start_;
 };
 
 // Throws BreakAbortCode when AbortRequested is set.

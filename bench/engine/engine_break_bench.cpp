@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -167,7 +168,7 @@ void Register()
 {
     for (int which = 0; which < BenchDrawingCount(); ++which) {
         // The long ones are repeated five times, the rest seven.
-        const int repetitions = which == 1 || which == 7 || which == 9 ? 5 : kRepetitions;
+        const int repetitions = std::getenv("BENCH_QUICK") ? 1 : which == 1 || which >= 7 ? 5 : kRepetitions;
         benchmark::RegisterBenchmark("BM_CgalSubcurves", BM_CgalSubcurves)
             ->Arg(which)
             ->Iterations(1)
