@@ -372,21 +372,76 @@ void FindNeighbours(SampledCurveList& records, NeighbourRecords& neighbourRecord
 // for bit: the points of the first turn are kept for it and handed to both
 // curves again then, as a second intersection would. A first turn whose
 // intersection failed (its notice shown) leaves the second turn to try again.
+// For each neighbour entry (record r, its neighbour n), the entry of r in
+// n's list, or kNoEntry when n did not find r. One pass over the entries
+// lists them by the curve they found (in ascending rank of the finder), and
+// a merge of each record's list with those finders pairs them up: no search
+// through another record's list per pair.
+constexpr std::uint32_t kNoEntry = 0xFFFFFFFFu;
+
+std::vector<std::uint32_t> ReverseEntries(const NeighbourRecords& nr)
+{
+    const std::size_t records = nr.ownRank.size();
+    const std::size_t entries = nr.records.size();
+    std::vector<std::uint32_t> recordOfRank(records);
+    for (std::size_t r = 0; r < records; ++r)
+        recordOfRank[nr.ownRank[r]] = static_cast<std::uint32_t>(r);
+    // finders[findStart[n] ...]: the entries that name n, with the rank of
+    // the record that holds each, by that rank.
+    struct Finder {
+        std::uint32_t entry;
+        std::uint32_t rank;
+    };
+    std::vector<std::size_t> findStart(records + 1, 0);
+    for (const std::uint32_t n : nr.records)
+        ++findStart[n + 1];
+    for (std::size_t n = 0; n < records; ++n)
+        findStart[n + 1] += findStart[n];
+    std::vector<Finder> finders(entries);
+    {
+        std::vector<std::size_t> next(findStart.begin(), findStart.end() - 1);
+        for (std::size_t q = 0; q < records; ++q) {
+            const std::uint32_t r = recordOfRank[q];
+            for (std::size_t e = nr.start[r]; e < nr.start[r + 1]; ++e)
+                finders[next[nr.records[e]]++] = Finder{static_cast<std::uint32_t>(e), static_cast<std::uint32_t>(q)};
+        }
+    }
+    std::vector<std::uint32_t> reverse(entries, kNoEntry);
+    for (std::size_t n = 0; n < records; ++n) {
+        // n's own entries, ascending by the rank of the curve found, against
+        // the entries that found n, ascending by the rank of their finder.
+        std::size_t e = nr.start[n];
+        std::size_t f = findStart[n];
+        while (e < nr.start[n + 1] && f < findStart[n + 1]) {
+            if (nr.ranks[e] < finders[f].rank) {
+                ++e;
+            } else if (finders[f].rank < nr.ranks[e]) {
+                ++f;
+            } else {
+                reverse[e] = finders[f].entry;
+                ++e;
+                ++f;
+            }
+        }
+    }
+    return reverse;
+}
+
 void CollectIntersections(const SampledCurveList& records, const NeighbourRecords& neighbourRecords,
                           IntersectionMap& found)
 {
-    // What an earlier turn left for a neighbour entry (record r, its k-th
-    // neighbour n < r): nothing (kUnset: n did not find r, so this turn
-    // computes), no point (kNowhere), a failure (kAgain), or where its points
-    // are kept.
-    constexpr std::uint32_t kUnset = 0xFFFFFFFFu;
+    // What the first turn of a pair left at its own entry for the second:
+    // no point (kNowhere), a failure (kAgain), or where its points are kept
+    // (keptAt, keptCount).
     constexpr std::uint32_t kNowhere = 0xFFFFFFFEu;
     constexpr std::uint32_t kAgain = 0xFFFFFFFDu;
     const std::vector<std::size_t>& start = neighbourRecords.start;
-    const std::vector<std::uint32_t>& ranks = neighbourRecords.ranks;
-    std::vector<std::uint32_t> keptAt(neighbourRecords.records.size(), kUnset);
+    const std::vector<std::uint32_t> reverse = ReverseEntries(neighbourRecords);
+    std::vector<std::uint32_t> keptAt(neighbourRecords.records.size(), kNowhere);
     std::vector<std::uint32_t> keptCount(neighbourRecords.records.size(), 0);
     std::vector<AcGePoint3d> kept;
+    std::size_t lastAt = 0;
+    std::size_t lastCount = 0;
     // The points of one pair; its storage serves every pair.
     AcGePoint3dArray points;
     for (std::size_t r = 0; r < records.size(); ++r) {
@@ -394,31 +449,38 @@ void CollectIntersections(const SampledCurveList& records, const NeighbourRecord
         for (std::size_t k = 0; k < record.Neighbours.size(); ++k) {
             const std::size_t entry = start[r] + k;
             const std::uint32_t n = neighbourRecords.records[entry];
-            const std::uint32_t left = n < r ? keptAt[entry] : kUnset;
+            const std::uint32_t back = reverse[entry];
+            const std::uint32_t left = back != kNoEntry && n < r ? keptAt[back] : kAgain;
             if (left == kNowhere)
                 continue;
-            if (left != kUnset && left != kAgain) {
+            if (left != kAgain) {
                 points.setLogicalLength(0);
-                for (std::uint32_t j = 0; j < keptCount[entry]; ++j)
+                for (std::uint32_t j = 0; j < keptCount[back]; ++j)
                     points.append(kept[left + j]);
             } else {
                 const bool done = IntersectCopiesInto(record.Curve, record.Neighbours[k], points);
-                if (n > r) {
-                    // n's turn is to come: if n found r, keep the points for it.
-                    const auto first = ranks.begin() + static_cast<std::ptrdiff_t>(start[n]);
-                    const auto last = ranks.begin() + static_cast<std::ptrdiff_t>(start[n + 1]);
-                    const auto at = std::lower_bound(first, last, neighbourRecords.ownRank[r]);
-                    if (at != last && *at == neighbourRecords.ownRank[r]) {
-                        const std::size_t back = static_cast<std::size_t>(at - ranks.begin());
-                        if (!done) {
-                            keptAt[back] = kAgain;
-                        } else if (points.isEmpty()) {
-                            keptAt[back] = kNowhere;
-                        } else {
-                            keptAt[back] = static_cast<std::uint32_t>(kept.size());
-                            keptCount[back] = static_cast<std::uint32_t>(points.length());
+                if (back != kNoEntry && n > r) {
+                    // n found r too, and its turn is to come: keep the points
+                    // for it (the last pair's block again when they repeat it,
+                    // as every pair of identical curves does).
+                    const std::size_t count = static_cast<std::size_t>(points.length());
+                    const bool repeat = !kept.empty() && done && count > 0 && lastCount == count &&
+                                        std::equal(points.begin(), points.end(), kept.begin() + lastAt,
+                                                   [](const AcGePoint3d& a, const AcGePoint3d& b) {
+                                                       return SameBits(a, b);
+                                                   });
+                    if (!done) {
+                        keptAt[entry] = kAgain;
+                    } else if (count == 0) {
+                        keptAt[entry] = kNowhere;
+                    } else {
+                        if (!repeat) {
+                            lastAt = kept.size();
+                            lastCount = count;
                             kept.insert(kept.end(), points.begin(), points.end());
                         }
+                        keptAt[entry] = static_cast<std::uint32_t>(lastAt);
+                        keptCount[entry] = static_cast<std::uint32_t>(count);
                     }
                 }
             }
