@@ -205,17 +205,6 @@ IdOrder OrderById(const SampledCurveList& records)
     return order;
 }
 
-// The records of every record's neighbours, in the order of its Neighbours:
-// one flat list, record r's stretch from start[r] to start[r + 1].
-struct NeighbourRecords {
-    std::vector<std::uint32_t> records;
-    // The id rank of each of them (ascending within each record's stretch),
-    // and of each record itself.
-    std::vector<std::uint32_t> ranks;
-    std::vector<std::uint32_t> ownRank;
-    std::vector<std::size_t> start{0};
-};
-
 // The median of the records' radii that are positive: the radius that most
 // queries of the group ask for. 0 when there is none.
 double TypicalRadius(const SampledCurveList& records)
@@ -250,6 +239,8 @@ bool SetSearchServes(const SampledCurveList& records, const std::vector<AcGePoin
     return std::all_of(points.begin(), points.end(),
                        [](const AcGePoint2d& p) { return std::isfinite(p.x) && std::isfinite(p.y); });
 }
+
+} // namespace
 
 // Phase 1: for every record, the other curves whose samples lie within its
 // radius of its own samples, each once and in ascending id order. Fills each
@@ -363,15 +354,8 @@ void FindNeighbours(SampledCurveList& records, NeighbourRecords& neighbourRecord
     }
 }
 
-// Phase 2: every curve with each of its neighbours; both curves of a pair
-// receive the points, the first curve's list first.
-//
-// A pair found from both sides is intersected once. The host's intersection
-// puts its two curves in one order of its own before it computes, so the
-// turn of the second curve would get the same points, in the same order, bit
-// for bit: the points of the first turn are kept for it and handed to both
-// curves again then, as a second intersection would. A first turn whose
-// intersection failed (its notice shown) leaves the second turn to try again.
+namespace {
+
 // For each neighbour entry (record r, its neighbour n), the entry of r in
 // n's list, or kNoEntry when n did not find r. One pass over the entries
 // lists them by the curve they found (in ascending rank of the finder), and
@@ -427,6 +411,17 @@ std::vector<std::uint32_t> ReverseEntries(const NeighbourRecords& nr)
     return reverse;
 }
 
+} // namespace
+
+// Phase 2: every curve with each of its neighbours; both curves of a pair
+// receive the points, the first curve's list first.
+//
+// A pair found from both sides is intersected once. The host's intersection
+// puts its two curves in one order of its own before it computes, so the
+// turn of the second curve would get the same points, in the same order, bit
+// for bit: the points of the first turn are kept for it and handed to both
+// curves again then, as a second intersection would. A first turn whose
+// intersection failed (its notice shown) leaves the second turn to try again.
 void CollectIntersections(const SampledCurveList& records, const NeighbourRecords& neighbourRecords,
                           IntersectionMap& found)
 {
@@ -493,6 +488,9 @@ void CollectIntersections(const SampledCurveList& records, const NeighbourRecord
     }
     found.Close();
 }
+
+namespace {
+
 
 // Phase 3: each curve that got points, in ascending id order, split at them.
 void SplitAll(const IntersectionMap& found, OutputList& output, EraseQueue& eraseList)

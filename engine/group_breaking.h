@@ -10,6 +10,7 @@
 #include "engine/copy_map.h"
 
 struct CSampledCurve;
+using SampledCurveList = std::vector<CSampledCurve>;
 
 // Curve -> the points found on it, in the order they arrived. A curve that
 // got no point has no entry; the entries are visited in ascending id order.
@@ -75,3 +76,22 @@ private:
 
 // Throws BreakAbortCode when AbortRequested is set.
 void BreakCheckpoint();
+
+// The records of every record's neighbours, in the order of its Neighbours:
+// one flat list, record r's stretch from start[r] to start[r + 1].
+struct NeighbourRecords {
+    std::vector<std::uint32_t> records;
+    // The id rank of each of them (ascending within each record's stretch),
+    // and of each record itself.
+    std::vector<std::uint32_t> ranks;
+    std::vector<std::uint32_t> ownRank;
+    std::vector<std::size_t> start{0};
+};
+
+// The first two phases of CDivData::BreakGroup, each with its checkpoint
+// after every record. FindNeighbours fills every record's Neighbours (each
+// curve once, in ascending id order) and, in parallel, neighbourRecords;
+// CollectIntersections gives every curve that meets a neighbour its points.
+void FindNeighbours(SampledCurveList& records, NeighbourRecords& neighbourRecords);
+void CollectIntersections(const SampledCurveList& records, const NeighbourRecords& neighbourRecords,
+                          IntersectionMap& found);
