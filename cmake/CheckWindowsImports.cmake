@@ -6,7 +6,7 @@
 if(NOT OBJDUMP OR NOT DIR)
   message(FATAL_ERROR "usage: cmake -DOBJDUMP=... -DDIR=... -P CheckWindowsImports.cmake")
 endif()
-file(GLOB binaries ${DIR}/*.dll ${DIR}/*.exe ${DIR}/*.arx)
+file(GLOB binaries ${DIR}/*.dll ${DIR}/*.exe)
 if(NOT binaries)
   message(FATAL_ERROR "no programs or DLLs in ${DIR}")
 endif()

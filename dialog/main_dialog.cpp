@@ -50,17 +50,18 @@ CMainDlg::CMainDlg()
 
 CMainDlg::~CMainDlg()
 {
-    // The cancel path has joined every thread. A run that ended otherwise
-    // (the dialog could not be opened again after "SELECT") may leave the
-    // worker of a finished break returning: it must end before the object
-    // it works on goes.
-    for (boost::thread** thread : {&HoverThread, &BreakWorker}) {
-        if (*thread != nullptr) {
-            (*thread)->join();
-            delete *thread;
-            *thread = nullptr;
-        }
-    }
+    // The cancel path has stopped and joined every thread. A run that ended
+    // otherwise (the dialog could not be opened again after "SELECT") may
+    // leave the worker of a finished break returning, and none of them may
+    // outlive the object it works on. Each is told to stop first (a hover
+    // poll ends only on Closing or AbortRequested, a worker once the engine
+    // has stopped), then joined as the handlers do: serving the messages
+    // that it sends to this thread meanwhile.
+    Closing = true;
+    if (BreakWorker != nullptr)
+        AbortRequested = true;
+    JoinAndFree(HoverThread);
+    JoinAndFree(BreakWorker);
     // The images before GDI+ objects that might refer to them; the GDI
     // handles and the embedded controls go with their owners.
     CurrentFrameBitmap = nullptr;
@@ -129,6 +130,17 @@ LRESULT CMainDlg::OnMouseButton(UINT, WPARAM, LPARAM, BOOL&)
 {
     if (Hover)
         SetHandCursor();
+    return 0;
+}
+
+LRESULT CMainDlg::OnMouseActivate(UINT, WPARAM, LPARAM, BOOL& bHandled)
+{
+    // The wait drops the click itself (ui_thread_wait.h); taking it off the
+    // queue would otherwise still activate the dialog and take the keyboard
+    // from the box that the wait is for.
+    if (WaitingForThread)
+        return MA_NOACTIVATEANDEAT;
+    bHandled = FALSE;
     return 0;
 }
 

@@ -20,8 +20,8 @@
 // Ownership: the dialog owns its images, brush, fonts and bitmaps; the band,
 // the logo background and the button font live from WM_INITDIALOG to
 // WM_DESTROY of each opening, the rest for the object's life. Thread objects
-// are freed by whoever waits for them; the destructor joins and frees any
-// that is left (a command that ends without the cancel path).
+// are freed by whoever waits for them; the destructor stops, joins and frees
+// any that is left (a command that ends without the cancel path).
 //
 // One object may be opened (DoModal) again after it has ended; its frame
 // position, hover state and logo press carry over.
@@ -92,6 +92,7 @@ public:
         MESSAGE_HANDLER(WM_RBUTTONDOWN, OnMouseButton)
         MESSAGE_HANDLER(WM_RBUTTONUP, OnMouseButton)
         MESSAGE_HANDLER(WM_RBUTTONDBLCLK, OnMouseButton)
+        MESSAGE_HANDLER(WM_MOUSEACTIVATE, OnMouseActivate)
         COMMAND_ID_HANDLER(IDC_CLOSE, OnCloseButton)
         COMMAND_ID_HANDLER(IDCANCEL, OnCancel)
         COMMAND_ID_HANDLER(IDC_SELECT, OnSelect)
@@ -123,6 +124,10 @@ public:
     LRESULT OnLButtonDown(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnLButtonUp(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnMouseButton(UINT, WPARAM, LPARAM, BOOL&);
+    // While a handler waits for a thread: a click neither activates the
+    // dialog nor reaches it (MA_NOACTIVATEANDEAT), so a notice box that the
+    // engine shows keeps the keyboard. Otherwise the default processing.
+    LRESULT OnMouseActivate(UINT, WPARAM, LPARAM, BOOL& bHandled);
     LRESULT OnCloseButton(WORD, WORD, HWND, BOOL&);
     LRESULT OnCancel(WORD, WORD, HWND, BOOL&);
     LRESULT OnSelect(WORD, WORD, HWND, BOOL&);

@@ -12,6 +12,7 @@
 #include <boost/chrono/duration.hpp>
 
 #include "engine/div_data.h"
+#include "shell/notice.h"
 #include "shell/text_table.h"
 
 namespace {
@@ -90,20 +91,67 @@ void AnimationThreadProc(CMainDlg* dialog)
     }
 }
 
+namespace {
+
+// The text of the notice when a break cannot start.
+const wchar_t* const BreakNotStartedNotice = L"Error #TH01: the break could not be started.";
+
+void JoinAnimation(CMainDlg* dialog)
+{
+    if (dialog->AnimationThread == nullptr)
+        return;
+    dialog->AnimationThread->join();
+    delete dialog->AnimationThread;
+    dialog->AnimationThread = nullptr;
+}
+
+// Raises InProgress and starts the animation and the engine. When a thread
+// cannot be made (the thread library throws), nothing has touched the drawing
+// and no engine will lower the flag: it is lowered here, the animation (if it
+// started) is stopped by that and joined, and the result is false.
+bool StartBreakThreads(CMainDlg* dialog, CDivData* data)
+{
+    // Raised before the animation and the engine start, so the animation
+    // cannot miss the engine's lowering of it.
+    data->InProgress = true;
+    try {
+        dialog->AnimationThread = new boost::thread(AnimationThreadProc, dialog);
+        StartEngineThread();
+        return true;
+    } catch (...) {
+        data->InProgress = false;
+        JoinAnimation(dialog);
+        return false;
+    }
+}
+
+// After a break that could not start: the selection is still there, so the
+// dialog is as it was before "BREAK IT ALL" (sent to the main thread, like
+// the updates at the end of a break). Nothing when the user closes the
+// dialog meanwhile.
+void ShowBreakNotStarted(CMainDlg* dialog, const CDivData* data)
+{
+    ShowNotice(BreakNotStartedNotice);
+    if (AbortRequested)
+        return;
+    dialog->StatusLabel.SetWindowText(GetText(TextReady).c_str());
+    dialog->BreakButton.EnableWindow(data->Selection.empty() ? FALSE : TRUE);
+    dialog->SelectButton.EnableWindow(TRUE);
+}
+
+} // namespace
+
 void BreakWorkerProc(CMainDlg* dialog)
 {
     try {
         CDivData* data = CurrentDivData;
-        // Raised before the animation and the engine start, so the animation
-        // cannot miss the engine's lowering of it.
-        data->InProgress = true;
-        dialog->AnimationThread = new boost::thread(AnimationThreadProc, dialog);
-        StartEngineThread();
+        if (!StartBreakThreads(dialog, data)) {
+            ShowBreakNotStarted(dialog, data);
+            return;
+        }
         if (data->EngineThread != nullptr)
             data->EngineThread->join();
-        dialog->AnimationThread->join();
-        delete dialog->AnimationThread;
-        dialog->AnimationThread = nullptr;
+        JoinAnimation(dialog);
 
         if (!AbortRequested) {
             // Sent to the main thread, which serves them even while it waits

@@ -8,12 +8,16 @@
 
 namespace {
 
-// Handles every message sent to this thread that is waiting now. A peek that
-// asks only for sent messages dispatches them and finds nothing to return.
-void ServeSentMessages()
+// Handles every message sent to this thread that is waiting now, and takes
+// the keyboard and mouse messages of this thread's windows off its queue and
+// drops them (a peek of input messages dispatches the sent ones on its way).
+// Posted messages other than input (WM_CLOSE, a posted click) stay queued.
+void ServeSentMessagesDroppingInput()
 {
     MSG msg;
-    ::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE | PM_QS_INPUT)) {
+        // dropped: the dialog is not usable while it waits
+    }
 }
 
 } // namespace
@@ -24,11 +28,11 @@ void JoinServingSentMessages(boost::thread& thread)
         return;
     HANDLE handle = thread.native_handle();
     for (;;) {
-        ServeSentMessages();
-        // MWMO_INPUTAVAILABLE: wake for a sent message that is already
-        // waiting, not only for one that arrives after this call.
-        const DWORD woke =
-            ::MsgWaitForMultipleObjectsEx(1, &handle, INFINITE, QS_SENDMESSAGE, MWMO_INPUTAVAILABLE);
+        ServeSentMessagesDroppingInput();
+        // MWMO_INPUTAVAILABLE: wake for a message that is already waiting,
+        // not only for one that arrives after this call.
+        const DWORD woke = ::MsgWaitForMultipleObjectsEx(1, &handle, INFINITE, QS_SENDMESSAGE | QS_INPUT,
+                                                         MWMO_INPUTAVAILABLE);
         if (woke != WAIT_OBJECT_0 + 1)
             break; // the thread ended (or the wait failed: join below anyway)
     }

@@ -36,9 +36,19 @@ CDivData::~CDivData()
     delete EngineThread;
 }
 
+namespace {
+std::atomic<int> RefusedThreadStarts{0};
+} // namespace
+
+void RefuseEngineThreadStarts(int count) { RefusedThreadStarts = count; }
+
 int StartEngineThread()
 {
     CDivData* data = CurrentDivData;
+    for (int left = RefusedThreadStarts; left > 0;) {
+        if (RefusedThreadStarts.compare_exchange_weak(left, left - 1))
+            throw boost::thread_resource_error();
+    }
     auto* thread = new boost::thread(EngineThreadProc, data);
     // The thread of an earlier break of this command run has been joined.
     delete data->EngineThread;

@@ -90,8 +90,13 @@ extern CDivData* CurrentDivData;
 extern std::atomic<bool> AbortRequested;
 
 // Starts the engine thread on CurrentDivData and stores it in its
-// EngineThread (releasing the one of an earlier, joined break). Returns ResultOk.
+// EngineThread (releasing the one of an earlier, joined break). Returns
+// ResultOk. Throws what the thread library throws when no thread can be made
+// (boost::thread_resource_error); EngineThread is then left as it was.
 int StartEngineThread();
+// Fault injection for tests: the next count calls of StartEngineThread throw
+// boost::thread_resource_error, as when the system makes no more threads.
+void RefuseEngineThreadStarts(int count);
 // The engine thread's body: BreakAll, a 300 ms pause, then InProgress := false.
 void EngineThreadProc(CDivData* data);
 

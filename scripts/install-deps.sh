@@ -42,18 +42,17 @@ fi
 if [ "$need_i386" = 1 ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
   $SUDO dpkg --add-architecture i386
 fi
-# Boost.Thread for Windows is compiled from Debian's source package.
-if [ "$need_i386" = 1 ] && [ ! -f /etc/apt/sources.list.d/corvane-src.sources ]; then
-  if [ -f /etc/apt/sources.list.d/debian.sources ]; then
-    sed -e 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources \
-      | $SUDO tee /etc/apt/sources.list.d/corvane-src.sources >/dev/null
-  else
-    # A machine with the older sources.list: Debian 12's main archive.
-    printf '%s\n' 'Types: deb-src' 'URIs: http://deb.debian.org/debian' \
-      'Suites: bookworm bookworm-updates' 'Components: main' \
-      'Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg' \
-      | $SUDO tee /etc/apt/sources.list.d/corvane-src.sources >/dev/null
-  fi
+# Boost.Thread for Windows is compiled from Debian's source package: unless
+# source packages can be fetched already, add deb-src entries made from the
+# machine's own configured package sources (none is made up: without any,
+# scripts/deb-src-entries.sh says so and this script stops).
+if [ "$need_i386" = 1 ] && ! apt-cache showsrc boost1.74 2>/dev/null | grep -q '^Package: boost1.74'; then
+  entries=$(mktemp -d)
+  trap 'rm -rf "$entries"' EXIT
+  "$(dirname "${BASH_SOURCE[0]}")/deb-src-entries.sh" /etc/apt "$entries"
+  for f in "$entries"/corvane-src.*; do
+    $SUDO install -m 644 "$f" /etc/apt/sources.list.d/
+  done
 fi
 $SUDO apt-get update -q -o DPkg::Lock::Timeout=600
 $SUDO apt-get install "${apt_opts[@]}" "${pkgs[@]}"

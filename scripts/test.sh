@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The test command: builds every build and runs every test.
 #
-#   scripts/test.sh [BUILD...]     BUILD: native asan tsan win64 win32 (default: all)
+#   scripts/test.sh [BUILD...]     BUILD: native asan tsan win64 win32 release (default: all)
 #
 # Installs what is missing (scripts/install-deps.sh all), configures and
 # builds each build in build/<name> with Ninja, then runs its tests with
@@ -11,6 +11,12 @@
 # one line per build and a last line "N passed, N failed"; exits non-zero
 # when a build or a test failed.
 #
+# The build "release" is the deliverables': scripts/release.sh builds the six
+# modules in Release into dist/, and scripts/check-release.py checks them
+# (each of its checks counts as one test), loading each module into the
+# stand-in host program under Wine (in the Wine prefix of build/win64 when
+# that is there).
+#
 # Environment: JOBS (parallel jobs, default: the number of processors),
 # CORVANE_SKIP_DEPS=1 (do not call install-deps.sh).
 set -uo pipefail
@@ -18,7 +24,7 @@ set -uo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 jobs=${JOBS:-$(nproc)}
-all_builds=(native asan tsan win64 win32)
+all_builds=(native asan tsan win64 win32 release)
 builds=("$@")
 [ ${#builds[@]} -eq 0 ] && builds=("${all_builds[@]}")
 for b in "${builds[@]}"; do
@@ -93,7 +99,53 @@ total_passed=0
 total_failed=0
 status=0
 
+# The release build: the deliverables in dist/, then their checks.
+run_release() {
+  log "release: the six modules in Release (scripts/release.sh)"
+  if ! JOBS=$jobs "$root/scripts/release.sh"; then
+    summary[release]="release: build FAILED"
+    status=1
+    return
+  fi
+  local arch prefix_tree=$root/build/release-win64
+  for arch in win64 win32; do
+    if ! cmake --build "$root/build/release-$arch" -j "$jobs" \
+        --target corvane-win-host17 corvane-win-host18 corvane-win-host19; then
+      summary[release]="release: the host programs did not build"
+      status=1
+      return
+    fi
+  done
+  [ -f "$root/build/win64/wine/prefix/.corvane-ready" ] && prefix_tree=$root/build/win64
+  if ! start_xvfb || ! prefix=$("$root/scripts/wine-prefix.sh" "$prefix_tree"); then
+    summary[release]="release: built; checks not run (no display or Wine prefix)"
+    status=1
+    return
+  fi
+  started_prefixes+=("$prefix")
+  log "release: checks"
+  local out=$root/build/release.check.log passed failed
+  CORVANE_WINEPREFIX=$prefix "$root/scripts/check-release.py" 2>&1 | tee "$out"
+  local line
+  line=$(grep -Eo '^[0-9]+ passed, [0-9]+ failed$' "$out" | tail -1)
+  if [ -n "$line" ]; then
+    passed=${line%% *}
+    failed=$(sed -E 's/.* ([0-9]+) failed/\1/' <<<"$line")
+  else
+    passed=0
+    failed=1 # the check itself failed
+  fi
+  total_passed=$((total_passed + passed))
+  total_failed=$((total_failed + failed))
+  [ "$failed" -ne 0 ] && status=1
+  summary[release]="release: built; $passed passed, $failed failed"
+}
+
 for b in "${builds[@]}"; do
+  if [ "$b" = release ]; then
+    run_release
+    continue
+  fi
   dir=$root/build/$b
   log "$b: configure and build ($dir)"
   configure_args "$b"
