@@ -17,6 +17,8 @@
 // translated the same way (TranslatePoints with Origin) before QueryAll.
 // Coordinates and radii are expected to be finite. Engine thread only.
 // Failures are reported by notices and end the failing operation normally.
+// Not here: the search for a group's neighbours when only the set of points
+// within the radius matters (neighbour_grid.h); it uses WithinRadius below.
 #pragma once
 
 #include <cmath>

@@ -1,22 +1,24 @@
 // CDivData::BreakGroup: breaking one coplanar group in three phases
-// (neighbours through the grid index, intersection points, splitting), with a
-// cancel checkpoint after each curve of each phase.
+// (neighbours through a grid of the samples, intersection points, splitting),
+// with a cancel checkpoint after each curve of each phase; and the
+// intersection map that gathers the points of the second phase.
 //
 // The working data lives in locals, so a cancel (BreakAbortCode thrown from a
 // checkpoint) frees it on the way out; pieces already moved to the output list
 // and curves already added to the erase list stay there for the driver.
-// Not here: sampling (curve_sampling.cpp), the grid (grid_index.cpp), the
-// geometry of intersecting and splitting (intersect_split.cpp).
+// Not here: sampling (curve_sampling.cpp), the grids (grid_index.cpp and
+// neighbour_grid.cpp), the geometry of intersecting and splitting
+// (intersect_split.cpp).
 #include "engine/group_breaking.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <unordered_map>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <numeric>
+#include <unordered_map>
 #include <utility>
 
 #include "engine/curve_sampling.h"

@@ -1,5 +1,6 @@
 // The working types of breaking one coplanar group (CDivData::BreakGroup,
-// declared in div_data.h): the points found for each curve of the group.
+// declared in div_data.h): the points found for each curve of the group, and
+// the group's first two phases, which the tests also run on their own.
 #pragma once
 
 #include <cstddef>
