@@ -13,7 +13,8 @@ native_pkgs=(build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
   libocct-foundation-dev libocct-modeling-data-dev libocct-modeling-algorithms-dev libtbb-dev
   libcgal-dev libgmp-dev libmpfr-dev libgeos-dev libgeos++-dev
-  python3 python3-numpy python3-png python3-pil)
+  python3 python3-numpy python3-png python3-pil
+  clang libclang-rt-dev)
 windows_pkgs=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
   googletest wine wine64 fonts-wine xvfb x11-apps imagemagick dpkg-dev xz-utils)
 

@@ -20,6 +20,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "../interleaved_run.h"
 #include "drawing/model_space.h"
 #include "engine/div_data.h"
 #include "heap_meter.h"
@@ -264,22 +265,11 @@ private:
 
 int main(int argc, char** argv)
 {
-    // Interleaved repetitions unless the command line says otherwise.
-    std::vector<char*> args(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    const bool chosen = std::any_of(args.begin(), args.end(), [](const char* a) {
-        return std::string(a).rfind("--benchmark_enable_random_interleaving", 0) == 0;
-    });
-    if (!chosen)
-        args.insert(args.begin() + 1, interleave);
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
-        return 1;
     Register();
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios();
+    const int status = RunInterleaved(argc, argv, reporter);
+    if (status == 0)
+        reporter.PrintRatios();
     benchmark::Shutdown();
-    return 0;
+    return status;
 }

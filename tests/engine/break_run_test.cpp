@@ -1,6 +1,9 @@
 // Whole breaks on drawings: the pieces a user gets for every pair of curve
-// classes, the pending order, cancelling from another thread, two breaks in
-// one command run, and the faults of the host that must lose no geometry.
+// classes, curves in a tilted plane, the pending order, cancelling (from
+// another thread, and while a group's pieces wait), the engine thread's
+// pause, two breaks in one command run, and the faults of the host that must
+// lose no geometry.
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <random>
@@ -291,6 +294,141 @@ TEST_F(BreakRunTest, ACancelDuringTheSecondGroupKeepsTheFirstGroupsPiecesAndEras
         EXPECT_FALSE(id.isErased());
 }
 
+// A cancel in the splitting phase, when the pieces of the curves split
+// before it wait in the output list: they are deleted, not appended, and no
+// source is erased.
+TEST_F(BreakRunTest, ACancelWhileAGroupsPiecesWaitLeavesTheDrawingAsItWas)
+{
+    const std::vector<AcDbObjectId> ids = AddAll(
+        {"LINE(0 0, 50 0)", "LINE(10 -5, 10 5)", "LINE(20 -5, 20 5)", "LINE(30 -5, 30 5)", "LINE(40 -5, 40 5)"});
+    const std::vector<std::string> before = Drawing();
+    CDivData data;
+    Select(data, ids);
+    // The third split: the horizontal's five pieces and the first
+    // vertical's two are in the output list by then.
+    bool raised = false;
+    TestHost::atSplit(
+        [&raised] {
+            AbortRequested = true;
+            raised = true;
+        },
+        /*skip=*/2);
+    EXPECT_EQ(data.BreakAll(), ResultOk);
+    ASSERT_TRUE(raised);
+    EXPECT_EQ(Drawing(), before);
+    EXPECT_EQ(LiveIds(), ids);
+    for (const AcDbObjectId& id : ids)
+        EXPECT_FALSE(id.isErased());
+    EXPECT_TRUE(data.EraseList.empty());
+    EXPECT_FALSE(data.Copies);
+    EXPECT_TRUE(TestHost::messageBoxTexts().empty());
+}
+
+// The engine thread lowers InProgress only after its pause, after a complete
+// run and after a cancelled one: no sooner than 300 ms after the run's last
+// step (natively the notice of its last erase) or, where that cannot be
+// timed, after the thread's start.
+TEST_F(BreakRunTest, InProgressIsLoweredNoSoonerThanThePauseAfterTheRun)
+{
+    using Clock = std::chrono::steady_clock;
+#ifdef _WIN32
+    // A sleep there may end up to one tick of the system timer early.
+    const auto pause = std::chrono::milliseconds(300 - 16);
+#else
+    const auto pause = std::chrono::milliseconds(300);
+#endif
+    for (const bool cancelled : {false, true}) {
+        NewDrawing();
+        TestHost::clearFaults();
+        TestHost::clearMessageBoxes();
+        const std::vector<AcDbObjectId> ids = AddAll(kCross);
+        CDivData data;
+        Select(data, ids);
+        AbortRequested = cancelled;
+        // The erase of the second line, the last step of a complete run.
+        TestHost::refuseErase(ids[1]);
+        std::atomic<Clock::rep> lastStep{0};
+        TestHost::setMessageBoxHandler([&lastStep](const TestHost::MessageBoxRecord&) {
+            lastStep = Clock::now().time_since_epoch().count();
+            return 1; // OK
+        });
+        data.InProgress = true;
+        const Clock::time_point start = Clock::now();
+        StartEngineThread();
+        while (data.InProgress)
+            std::this_thread::yield();
+        const Clock::time_point lowered = Clock::now();
+        data.EngineThread->join();
+        TestHost::setMessageBoxHandler(nullptr);
+        const Clock::time_point from = lastStep != 0 ? Clock::time_point(Clock::duration(lastStep.load())) : start;
+        EXPECT_GE(lowered - from, pause) << (cancelled ? "cancelled" : "complete");
+        EXPECT_EQ(TestHost::messageBoxTexts().size(), cancelled ? 0u : 1u);
+        EXPECT_EQ(ids[0].isErased(), !cancelled);
+    }
+}
+
+// Copies keep their source's plane: a circle, an arc, a 2D polyline and a
+// line in one tilted plane are broken together, and every piece lies in
+// that plane with the sources' normal.
+TEST_F(BreakRunTest, CurvesOfEveryPlaneCarryingClassInATiltedPlaneKeepIt)
+{
+    const AcGeVector3d n = AcGeVector3d(0.3, -0.5, 0.8).normal();
+    const double elevation = 4.0;
+    // The plane's own coordinates, as the host maps them for this normal.
+    const auto world = [&](double x, double y) {
+        AcDbPolyline frame;
+        frame.addVertexAt(0, AcGePoint2d(x, y));
+        frame.setNormal(n);
+        frame.setElevation(elevation);
+        AcGePoint3d p;
+        frame.getPointAt(0u, p);
+        return p;
+    };
+    auto* line = new AcDbLine(world(-10, 0), world(20, 0));
+    line->setNormal(n);
+    const AcDbObjectId ids[] = {
+        AddEntity(line),
+        AddEntity(new AcDbCircle(world(0, 0), n, 3.0)),     // crossed twice, at x = -3 and 3
+        AddEntity(new AcDbArc(world(8, 0), n, 2.0, M_PI / 2, 3 * M_PI / 2)), // crossed once, at x = 6
+        [&] {                                                 // crossed once, at x = 15
+            auto* pl = new AcDb2dPolyline();
+            pl->appendVertex(new AcDb2dVertex(P(15, -5, 0)));
+            pl->appendVertex(new AcDb2dVertex(P(15, 5, 0)));
+            pl->setNormal(n);
+            pl->setElevation(elevation);
+            return AddEntity(pl);
+        }(),
+    };
+    // The test host's 2D polyline has no curve operations: its length of 10
+    // is added by hand.
+    const double length = TotalLength() + 10.0;
+    Break(std::vector<AcDbObjectId>(std::begin(ids), std::end(ids)));
+    EXPECT_EQ(ClassCounts(), (std::vector<std::string>{"AcDbArc:4", "AcDbLine:5", "AcDbPolyline:2"}));
+    EXPECT_NEAR(TotalLength(), length, 1e-6 * length);
+    const AcGePlane plane(world(0, 0), n);
+    for (const AcDbObjectId& id : LiveIds()) {
+        AcDbCurve* c = nullptr;
+        ASSERT_EQ(acdbOpenObject(c, id, AcDb::kForRead), Acad::eOk);
+        AcGeVector3d normal;
+        if (c->isA() == AcDbLine::desc())
+            normal = static_cast<AcDbLine*>(c)->normal();
+        else if (c->isA() == AcDbArc::desc())
+            normal = static_cast<AcDbArc*>(c)->normal();
+        else if (c->isA() == AcDbPolyline::desc())
+            normal = static_cast<AcDbPolyline*>(c)->normal();
+        EXPECT_TRUE(normal.isEqualTo(n)) << Describe(c);
+        double s = 0, e = 0;
+        c->getStartParam(s);
+        c->getEndParam(e);
+        for (const double t : {s, 0.5 * (s + e), e}) {
+            AcGePoint3d p;
+            c->getPointAtParam(t, p);
+            EXPECT_NEAR(plane.signedDistanceTo(p), 0.0, 1e-9) << Describe(c);
+        }
+        c->close();
+    }
+}
+
 TEST_F(BreakRunTest, TwoBreaksInOneCommandRun)
 {
     CDivData data;
@@ -340,6 +478,15 @@ TEST_F(BreakRunTest, HostFaultsGiveTheirNoticesAndLoseNoGeometry)
          {L"Error 400-0014"}, 5},
         {"lock refused while erasing",
          [](auto&, AcDbObjectId, int perCopy) { TestHost::refuseLocks(1, 2 * perCopy + 4); }, {}, 5},
+        // The first line's plane: it takes part in no group, and the second
+        // has nothing to meet.
+        {"plane query refused", [](auto&, AcDbObjectId, int) { TestHost::refusePlanes(1); }, {}, 2},
+        // The first line's split: it stays whole; the second is split.
+        {"split refused", [](auto&, AcDbObjectId, int) { TestHost::refuseSplits(1); }, {}, 3},
+#ifndef _WIN32
+        {"block open throws", [](auto&, AcDbObjectId ms, int) { TestHost::throwOnOpen(ms); },
+         {L"Error 105", L"Error 105", L"Error 105", L"Error 105"}, 2},
+#endif
     };
     for (const Case& c : cases) {
         NewDrawing();

@@ -172,6 +172,37 @@ TEST_F(SamplingTest, ASampleThatThrowsKeepsTheSamplesBeforeItAndTheRadius)
     EXPECT_EQ(TestHost::messageBoxTexts(), std::vector<std::wstring>{L"Error 17.001"});
 }
 
+#ifndef _WIN32
+// The loop's own catch-all. Each member's sampling catches the kernel's
+// faults itself; the one host call of the loop outside it is that catch's
+// notice. When that box raises too (natively the test host's boxes can),
+// the loop ends with its notice, and the members before keep their records.
+TEST_F(SamplingTest, ANoticeThatRaisesWhileSamplingEndsTheLoopWithItsOwn)
+{
+    std::vector<std::string> log;
+    ProbeLine probe("L", P(0, 3, 0), P(10, 3, 0), log);
+    probe.onPointAtParam = [] { throw std::runtime_error("kernel"); };
+    GroupList group = Group({"LINE(0 0, 10 0)"});
+    group.push_back({AcDbObjectId(), &probe});
+    const GroupList rest = Group({"LINE(0 5, 10 5)"});
+    group.insert(group.end(), rest.begin(), rest.end());
+    bool raised = false;
+    TestHost::setMessageBoxHandler([&raised](const TestHost::MessageBoxRecord&) -> int {
+        if (!raised) {
+            raised = true;
+            throw std::runtime_error("box");
+        }
+        return 1; // OK
+    });
+    CDivData data;
+    const SampledCurveList records = Sample(data, group);
+    TestHost::setMessageBoxHandler(nullptr);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].Curve.Copy, group[0].Copy);
+    EXPECT_EQ(TestHost::messageBoxTexts(), (std::vector<std::wstring>{L"Error 17.001", L"Error 17.002"}));
+}
+#endif
+
 TEST_F(SamplingTest, TheSumOfLengthsDoesNotDependOnTheGroupOrder)
 {
     CDivData data;

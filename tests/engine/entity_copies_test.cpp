@@ -211,6 +211,36 @@ TEST_F(CopyTest, SplinesFromFitDataGetOrderFourAndFromNurbsDataAllOfIt)
     EXPECT_FALSE(Copy(AddEntity(new AcDbSpline())));
 }
 
+// A closed periodic rational spline (its control points and weights wrapped
+// by its degree): the copy has the same NURBS data, flags included.
+TEST_F(CopyTest, ANurbsCopyKeepsItsKnotsWeightsAndFlags)
+{
+    const AcGePoint3dArray ctl{P(0, 0, 0), P(4, 0, 0), P(4, 4, 0), P(0, 4, 0), P(0, 0, 0), P(4, 0, 0)};
+    const AcGeDoubleArray knots{0, 1, 2, 3, 4, 5, 6, 7, 8};
+    const AcGeDoubleArray weights{1, 2, 0.5, 2, 1, 2};
+    auto* source = new AcDbSpline(2, true, true, true, ctl, knots, weights, 0.0, 0.0);
+    auto copy = Copy(AddEntity(source));
+    ASSERT_TRUE(copy);
+    ASSERT_EQ(copy->isA(), AcDbSpline::desc());
+    int degree = 0;
+    Adesk::Boolean rational = false, closed = false, periodic = false;
+    AcGePoint3dArray gotCtl;
+    AcGeDoubleArray gotKnots, gotWeights;
+    double ctlTol = 0, knotTol = 0;
+    ASSERT_EQ(static_cast<const AcDbSpline*>(copy.get())
+                  ->getNurbsData(degree, rational, closed, periodic, gotCtl, gotKnots, gotWeights, ctlTol, knotTol),
+              Acad::eOk);
+    EXPECT_EQ(degree, 2);
+    EXPECT_TRUE(rational);
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(periodic);
+    EXPECT_TRUE(static_cast<const AcDbCurve*>(copy.get())->isPeriodic());
+    EXPECT_EQ(std::vector<AcGePoint3d>(gotCtl.begin(), gotCtl.end()), std::vector<AcGePoint3d>(ctl.begin(), ctl.end()));
+    EXPECT_EQ(std::vector<double>(gotKnots.begin(), gotKnots.end()), std::vector<double>(knots.begin(), knots.end()));
+    EXPECT_EQ(std::vector<double>(gotWeights.begin(), gotWeights.end()),
+              std::vector<double>(weights.begin(), weights.end()));
+}
+
 TEST_F(CopyTest, OtherObjectsGetNoCopy)
 {
     EXPECT_FALSE(Copy(AddEntity(new AcDbText(P(0, 0, 0), L"note"))));

@@ -9,6 +9,7 @@
 #include <limits>
 #include <random>
 #include <set>
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
@@ -203,6 +204,49 @@ TEST_F(GridIndexTest, APointThatIsNotANumberIsReportedAndStopsTheSortSafely)
     // Nothing was stored outside the arrays: the counted points sit in their cells.
     EXPECT_EQ(grid.CellStart.back(), 3);
 }
+
+#ifndef _WIN32
+// The catch-alls of the build and of a point's query. Neither region calls
+// the host but to show a notice of its own (the build through the sort,
+// whose catch-all shows one); natively the test host's boxes can raise, and
+// the notice that raises is caught by the region around it.
+TEST_F(GridIndexTest, ANoticeThatRaisesIsCaughtByTheRegionAroundIt)
+{
+    const std::wstring nothingFound = L"ERROR: querying out in rings found no points at all.";
+    std::wstring raising;
+    TestHost::setMessageBoxHandler([&raising](const TestHost::MessageBoxRecord& box) -> int {
+        if (box.text == raising)
+            throw std::runtime_error("box");
+        return 1; // OK
+    });
+
+    // A point that is not a number stops the sort, whose catch-all says so;
+    // when that box raises, the build's catch-all reports it and the
+    // constructor returns.
+    raising = L"Error #PO03";
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    Points points{{0, 0}, {nan, 1}, {4, 4}, {2, 2}};
+    const CDividedIndex broken(&points);
+    std::vector<std::wstring> texts = TestHost::messageBoxTexts();
+    ASSERT_EQ(texts.size(), 4u);
+    EXPECT_EQ(texts[2], L"Error #PO03");
+    EXPECT_EQ(texts[3], L"Error #PO01");
+    EXPECT_EQ(broken.PointCount, 4);
+
+    // A negative radius finds nothing, which the query says; when that box
+    // raises, the query's catch-all reports it and the query gives 0.
+    TestHost::clearMessageBoxes();
+    raising = nothingFound;
+    Points clean{{0, 0}, {1, 1}, {2, 0}, {5, 5}};
+    CDividedIndex grid(&clean);
+    grid.QueryPoints = &clean;
+    HitList hits;
+    EXPECT_EQ(grid.QueryPoint(0, -1.0, hits), 0);
+    EXPECT_TRUE(hits.empty());
+    EXPECT_EQ(TestHost::messageBoxTexts(), (std::vector<std::wstring>{nothingFound, L"Error #PO05"}));
+    TestHost::setMessageBoxHandler(nullptr);
+}
+#endif
 
 // Every point within r of the query is found, and nothing farther away.
 TEST_F(GridIndexTest, AgreesWithBruteForceOnRandomPoints)

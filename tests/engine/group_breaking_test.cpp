@@ -4,6 +4,8 @@
 #include "engine/group_breaking.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -11,6 +13,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -68,6 +71,19 @@ protected:
         for (const CPiece& p : out)
             d.push_back(Describe(p.Entity.get()));
         return d;
+    }
+    // A probe whose length along its first sampling step is not a number,
+    // so its radius is none and each of its queries finds nothing and says
+    // so: the one step of the neighbour search that shows.
+    ProbeLine& Unmeasured(const std::string& name, const P& a, const P& b)
+    {
+        ProbeLine& line = Line(name, a, b);
+        const double length = a.distanceTo(b);
+        line.onDistAtParam = [length](double param, double& dist) {
+            if (param != length)
+                dist = std::numeric_limits<double>::quiet_NaN();
+        };
+        return line;
     }
     int Count(const std::string& prefix) const
     {
@@ -173,6 +189,91 @@ TEST_F(GroupTest, SearchRunsInGroupOrderAndSplittingInIdOrder)
     EXPECT_EQ(sources, Ids({"A", "B", "C"}));
 }
 
+// While it lives, the first notice raises the cancel flag before the engine
+// goes on: natively the box's answer does it; in the Windows builds, where
+// the boxes are real, a watcher raises it while the box waits to be closed.
+class RaiseTheFlagAtTheFirstNotice {
+public:
+    RaiseTheFlagAtTheFirstNotice()
+    {
+#ifdef _WIN32
+        TestHost::startClosingMessageBoxes(std::chrono::milliseconds(300));
+        watcher_ = std::thread([this] {
+            while (!done_ && TestHost::messageBoxTexts().empty())
+                std::this_thread::yield();
+            if (!done_)
+                AbortRequested = true;
+        });
+#else
+        TestHost::setMessageBoxHandler([](const TestHost::MessageBoxRecord&) {
+            AbortRequested = true;
+            return 1; // OK
+        });
+#endif
+    }
+    ~RaiseTheFlagAtTheFirstNotice()
+    {
+#ifdef _WIN32
+        done_ = true;
+        watcher_.join();
+        TestHost::startClosingMessageBoxes(std::chrono::milliseconds(0));
+#else
+        TestHost::setMessageBoxHandler(nullptr);
+#endif
+    }
+    RaiseTheFlagAtTheFirstNotice(const RaiseTheFlagAtTheFirstNotice&) = delete;
+    RaiseTheFlagAtTheFirstNotice& operator=(const RaiseTheFlagAtTheFirstNotice&) = delete;
+
+private:
+#ifdef _WIN32
+    std::atomic<bool> done_{false};
+    std::thread watcher_;
+#endif
+};
+
+// The checkpoint of the neighbour search follows each record's query, also
+// one that found no neighbours, the last one included.
+TEST_F(GroupTest, TheNeighbourSearchChecksForACancelAfterEachRecordsQuery)
+{
+    const std::wstring nothingFound = L"ERROR: querying out in rings found no points at all.";
+    // Nine samples each (four lines of length 10: step 1.25), so a query of
+    // an unmeasured line shows nine notices.
+    Unmeasured("N1", P(0, 50, 0), P(10, 50, 0));
+    Unmeasured("N2", P(0, 60, 0), P(10, 60, 0));
+    Line("A", P(0, 0, 0), P(10, 0, 0));
+    Line("B", P(5, -5, 0), P(5, 5, 0));
+    struct Case {
+        const char* name;
+        std::vector<std::string> group;
+        bool raisedBefore; // else raised by the first notice
+        std::size_t notices;
+    };
+    const Case cases[] = {
+        // The first record (no neighbours) is queried, then the run stops.
+        {"raised before the group", {"N1", "N2", "A", "B"}, true, 9},
+        // The last record's query raises it: no pair is intersected.
+        {"raised during the last query", {"A", "B", "N1"}, false, 9},
+    };
+    for (const Case& c : cases) {
+        log_.clear();
+        TestHost::clearMessageBoxes();
+        AbortRequested = c.raisedBefore;
+        int code = ResultOk;
+        {
+            const RaiseTheFlagAtTheFirstNotice raise;
+            try {
+                data_.BreakGroup(Group(c.group), output_, erase_);
+            } catch (int thrown) {
+                code = thrown;
+            }
+        }
+        EXPECT_EQ(code, BreakAbortCode) << c.name;
+        EXPECT_EQ(TestHost::messageBoxTexts(), std::vector<std::wstring>(c.notices, nothingFound)) << c.name;
+        EXPECT_TRUE(log_.empty()) << c.name;
+        EXPECT_TRUE(output_.empty()) << c.name;
+    }
+}
+
 // A horizontal line crossed by four verticals: five curves to split.
 class CombTest : public GroupTest {
 protected:
@@ -206,25 +307,28 @@ TEST_F(CombTest, AnAbortAlreadyRequestedStopsAfterTheFirstNeighbourSearch)
 
 TEST_F(CombTest, AnAbortDuringTheIntersectionsStopsAfterThatCurve)
 {
-    copies_[0]->onIntersect = [] { AbortRequested = true; };
-    EXPECT_EQ(Run(), BreakAbortCode);
-    // Only H's neighbours were intersected; nothing was split.
-    EXPECT_EQ(Count("Hx"), 4);
-    EXPECT_EQ(static_cast<int>(log_.size()), 4);
-    EXPECT_TRUE(output_.empty());
-}
+    // The pairs of a whole run, in order.
+    Run();
+    std::vector<std::string> pairs;
+    for (const std::string& entry : log_)
+        if (entry.rfind("split", 0) != 0)
+            pairs.push_back(entry);
+    ASSERT_EQ(Count("Hx"), 4);
+    // Each pair is intersected once, at the turn of whichever of its curves
+    // comes first; the curve of the last pair is the last that intersects.
+    const std::string lastName = pairs.back().substr(0, pairs.back().find('x'));
+    const std::size_t last = lastName == "H" ? 0 : static_cast<std::size_t>(std::stoi(lastName.substr(1)));
 
-TEST_F(CombTest, AnAbortWhileSplittingKeepsWhatTheEntriesBeforeItMade)
-{
     struct Case {
         const char* name;
-        std::size_t entry; // the split during which the flag is raised
-        std::vector<std::string> erased;
-        std::size_t pieces;
+        std::size_t probe; // the curve whose first intersection raises the flag
+        std::size_t pairsDone;
     };
     const Case cases[] = {
-        {"third of five", 2, {"H", "V1", "V2"}, 5 + 2 + 2},
-        {"the last one", 4, {"H", "V1", "V2", "V3", "V4"}, 5 + 4 * 2},
+        // Only H's neighbours were intersected; nothing was split.
+        {"the first curve", 0, 4},
+        // Every pair was intersected, and still nothing was split.
+        {"the last curve that intersects", last, pairs.size()},
     };
     for (const Case& c : cases) {
         log_.clear();
@@ -232,12 +336,44 @@ TEST_F(CombTest, AnAbortWhileSplittingKeepsWhatTheEntriesBeforeItMade)
         erase_.clear();
         AbortRequested = false;
         for (auto& probe : copies_)
+            probe->onIntersect = nullptr;
+        copies_[c.probe]->onIntersect = [] { AbortRequested = true; };
+        EXPECT_EQ(Run(), BreakAbortCode) << c.name;
+        EXPECT_EQ(log_, std::vector<std::string>(pairs.begin(), pairs.begin() + c.pairsDone)) << c.name;
+        EXPECT_TRUE(output_.empty()) << c.name;
+        EXPECT_TRUE(erase_.empty()) << c.name;
+    }
+}
+
+TEST_F(CombTest, AnAbortWhileSplittingKeepsWhatTheEntriesBeforeItMade)
+{
+    struct Case {
+        const char* name;
+        std::size_t entry; // the split during which the flag is raised
+        bool refused;      // the host refuses that split: it gives no pieces
+        std::vector<std::string> erased;
+        std::size_t pieces;
+    };
+    const Case cases[] = {
+        {"third of five", 2, false, {"H", "V1", "V2"}, 5 + 2 + 2},
+        {"the last one", 4, false, {"H", "V1", "V2", "V3", "V4"}, 5 + 4 * 2},
+        {"second, which gave no pieces", 1, true, {"H"}, 5},
+    };
+    for (const Case& c : cases) {
+        log_.clear();
+        output_.clear();
+        erase_.clear();
+        AbortRequested = false;
+        TestHost::clearFaults();
+        if (c.refused)
+            TestHost::refuseSplits(1, static_cast<int>(c.entry));
+        for (auto& probe : copies_)
             probe->onSplit = nullptr;
         copies_[c.entry]->onSplit = [] { AbortRequested = true; };
         EXPECT_EQ(Run(), BreakAbortCode) << c.name;
         EXPECT_EQ(ErasedIds(erase_), Ids(c.erased)) << c.name;
         EXPECT_EQ(output_.size(), c.pieces) << c.name;
-        EXPECT_EQ(Count("split"), static_cast<int>(c.erased.size())) << c.name;
+        EXPECT_EQ(Count("split"), static_cast<int>(c.entry) + 1) << c.name;
     }
 }
 

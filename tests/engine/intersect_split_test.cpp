@@ -141,6 +141,10 @@ TEST_F(SplitTest, RulesByClass)
         {"open polyline at its start", "PLINE(0 0, 10 0, 10 10, 0 10)", {P(0, 0, 0)}, 0},
         {"open spline crossed once", "SPLINE(0 0, 5 3, 10 0)", {P(5, 3, 0)}, 2},
         {"open spline at its end", "SPLINE(0 0, 5 3, 10 0)", {P(10, 0, 0)}, 0},
+        // Through its fit points, back to its start: closed.
+        {"closed spline crossed once", "SPLINE(0 0, 10 0, 10 10, 0 10, 0 0)", {P(10, 10, 0)}, 0},
+        {"closed spline crossed twice", "SPLINE(0 0, 10 0, 10 10, 0 10, 0 0)", {P(10, 0, 0), P(0, 10, 0)}, 2},
+        {"closed spline keeps its start", "SPLINE(0 0, 10 0, 10 10, 0 10, 0 0)", {P(0, 0, 0), P(10, 10, 0)}, 2},
     };
     for (const Case& c : cases) {
         auto curve = MakeShape(c.shape);
@@ -149,6 +153,23 @@ TEST_F(SplitTest, RulesByClass)
         EXPECT_EQ(SplitCurveAtPoints(curve.get(), points, pieces), ResultOk);
         EXPECT_EQ(pieces.size(), c.pieces) << c.name;
     }
+}
+
+TEST_F(SplitTest, AFailedHostSplitGivesNoPieces)
+{
+    for (const char* shape : {"LINE(0 0, 10 0)", "SPLINE(0 0, 10 0, 10 10, 0 10, 0 0)"}) {
+        auto curve = MakeShape(shape);
+        TestHost::refuseSplits(1);
+        PointList points{P(10, 0, 0), P(5, 0, 0), P(0, 10, 0)};
+        PieceList pieces;
+        EXPECT_EQ(SplitCurveAtPoints(curve.get(), points, pieces), ResultOk) << shape;
+        EXPECT_TRUE(pieces.empty()) << shape;
+        // The same split, let through, cuts it.
+        points = {P(10, 0, 0), P(5, 0, 0), P(0, 10, 0)};
+        SplitCurveAtPoints(curve.get(), points, pieces);
+        EXPECT_FALSE(pieces.empty()) << shape;
+    }
+    EXPECT_TRUE(TestHost::messageBoxTexts().empty());
 }
 
 TEST_F(SplitTest, PiecesRunBetweenTheCutsAndKeepTheCurvesProperties)

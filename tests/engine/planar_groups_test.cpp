@@ -82,6 +82,43 @@ TEST_F(PlanarTest, LaterMembersJoinInPendingOrderAndOthersStayPending)
     EXPECT_TRUE(pending.empty());
 }
 
+TEST_F(PlanarTest, EveryMemberIsComparedWithTheSeedsPlane)
+{
+    // Each line lies within the tolerance of the one before it, the third
+    // not of the first: the group must not drift from plane to plane.
+    const double step = 0.6 * CoplanarTolerance;
+    const CopyRef a = Ref(std::make_unique<AcDbLine>(P(0, 0, 0), P(10, 0, 0)));
+    const CopyRef b = Ref(std::make_unique<AcDbLine>(P(0, 1, step), P(10, 1, step)));
+    const CopyRef c = Ref(std::make_unique<AcDbLine>(P(0, 2, 2 * step), P(10, 2, 2 * step)));
+    PendingList pending{a, b, c};
+    GroupList group;
+    AcGePlane plane;
+    EXPECT_EQ(TakeCoplanarGroup(pending, group, plane, CoplanarTolerance), 1);
+    EXPECT_EQ(Copies(group), (std::vector<AcDbEntity*>{a.Copy, b.Copy}));
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_EQ(pending[0].Copy, c.Copy);
+}
+
+TEST_F(PlanarTest, ACopyWhosePlaneCannotBeHadIsDroppedSilently)
+{
+    const CopyRef a = Ref("LINE(0 0, 10 0)");
+    const CopyRef b = Ref("CIRCLE(3 3, 1)");
+    const CopyRef c = Ref("PLINE(0 0, 5 5, 9 1)");
+    PendingList pending{a, b, c};
+    GroupList group;
+    AcGePlane plane;
+    TestHost::refusePlanes(/*count=*/1, /*skip=*/1); // b's
+    EXPECT_EQ(TakeCoplanarGroup(pending, group, plane, CoplanarTolerance), 1);
+    EXPECT_EQ(Copies(group), (std::vector<AcDbEntity*>{a.Copy, c.Copy}));
+    EXPECT_TRUE(pending.empty());
+
+    pending = {b};
+    TestHost::refusePlanes(/*count=*/1);
+    EXPECT_EQ(RemoveNonPlanar(pending), ResultOk);
+    EXPECT_TRUE(pending.empty());
+    EXPECT_TRUE(TestHost::messageBoxTexts().empty());
+}
+
 TEST_F(PlanarTest, HeightsAlongTheNormalSeparateGroups)
 {
     const AcGeVector3d n = AcGeVector3d(1, 1, 1).normal();

@@ -1,5 +1,6 @@
 // A line for the engine's tests that records the host operations the engine
-// asks of it and can run a hook in them (raise the cancel flag, throw). Its
+// asks of it and can run a hook in them (raise the cancel flag, throw,
+// change an answer). Its
 // run-time class stays exactly AcDbLine, so the engine treats it as a line.
 #pragma once
 
@@ -38,6 +39,13 @@ public:
             onPointAtParam();
         return AcDbLine::getPointAtParam(param, point);
     }
+    Acad::ErrorStatus getDistAtParam(double param, double& dist) const override
+    {
+        const Acad::ErrorStatus es = AcDbLine::getDistAtParam(param, dist);
+        if (onDistAtParam)
+            onDistAtParam(param, dist);
+        return es;
+    }
     Acad::ErrorStatus transformBy(const AcGeMatrix3d& xform) override
     {
         if (onTransform)
@@ -49,6 +57,8 @@ public:
     std::function<void()> onSplit;
     std::function<void()> onPointAtParam;
     std::function<void()> onTransform;
+    // May change the distance that the line reports.
+    std::function<void(double param, double& dist)> onDistAtParam;
 
 private:
     std::string name_;

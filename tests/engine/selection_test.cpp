@@ -123,6 +123,27 @@ TEST_F(SelectionTest, ObjectsAndLayersThatCannotBeOpened)
     EXPECT_EQ(TestHost::messageBoxTexts(),
               (std::vector<std::wstring>{L"PointerObject error #1138", L"PointerObject error #1138"}));
     EXPECT_EQ(data.OwnerBlockId, db_->modelSpaceId());
+
+    // An id that cannot be opened, alone, leaves the block as it was.
+    Select(data, {AddEntity(new AcDbLine(P(0, 0, 0), P(1, 0, 0)), db_->paperSpaceId())});
+    ASSERT_EQ(data.OwnerBlockId, db_->paperSpaceId());
+    Select(data, {unopened});
+    EXPECT_EQ(Selected(data), std::vector<AcDbObjectId>{unopened});
+    EXPECT_EQ(data.OwnerBlockId, db_->paperSpaceId());
+}
+
+TEST_F(SelectionTest, ALayerThatCannotBeOpenedForTheReportGetsNoLine)
+{
+    const AcDbObjectId frozen = AddLayer(L"Frozen", true, false, false);
+    const AcDbObjectId locked = AddLayer(L"Locked", false, true, false);
+    const AcDbObjectId onFrozen = Add("LINE(0 0, 1 0)", frozen);
+    const AcDbObjectId onLocked = Add("LINE(0 1, 1 1)", locked);
+    // The layer test opens the first layer; the report's open of it fails.
+    TestHost::failOpen(frozen, Acad::eInvalidOpenState, /*skip=*/1);
+    CDivData data;
+    Select(data, {onFrozen, onLocked});
+    EXPECT_TRUE(data.Selection.empty());
+    EXPECT_EQ(TestHost::messageBoxTexts(), std::vector<std::wstring>{Report({L"Locked"})});
 }
 
 TEST_F(SelectionTest, TheLayerTestOnItsOwn)

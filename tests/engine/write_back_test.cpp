@@ -2,6 +2,7 @@
 // debug texts.
 #include "engine/write_back.h"
 
+#include <cstdint>
 #include <functional>
 #include <sstream>
 
@@ -50,13 +51,18 @@ TEST_F(WriteBackTest, AppendFailuresGiveTheirNoticesAndANullId)
         {"block not upgraded", [this] { TestHost::failUpgradeOpen(db_->modelSpaceId()); },
          {L"Error 401-02"}},
         {"append refused", [] { TestHost::refuseAppends(1); }, {L"Error 400-0011"}},
+#ifndef _WIN32
+        // The catch-all: the host runs out of memory while opening the block.
+        {"block open throws", [this] { TestHost::throwOnOpen(db_->modelSpaceId()); }, {L"Error 105"}},
+#endif
     };
     for (const Case& c : cases) {
         TestHost::clearFaults();
         TestHost::clearMessageBoxes();
-        c.fault();
         const std::size_t before = LiveIds().size();
+        c.fault();
         EXPECT_TRUE(AppendToBlock(db_->modelSpaceId(), Piece()).isNull()) << c.name;
+        TestHost::clearFaults();
         EXPECT_EQ(LiveIds().size(), before) << c.name;
         EXPECT_EQ(TestHost::messageBoxTexts(), c.notices) << c.name;
         EXPECT_TRUE(TestHost::debugOutput().empty()) << c.name;
@@ -94,6 +100,10 @@ TEST_F(WriteBackTest, EraseFailuresLeaveTheSourceWithTheirNoticesAndDebugTexts)
         {"not upgraded", [](AcDbObjectId id) { TestHost::failUpgradeOpen(id, Acad::eHadMultipleReaders); },
          {L"Error 401-01"}, {L"\nUpgrade open error: 26"}},
         {"erase refused", [](AcDbObjectId id) { TestHost::refuseErase(id); }, {L"Error 400-0014"}, {}},
+#ifndef _WIN32
+        // The catch-all: the host runs out of memory while opening the entity.
+        {"open throws", [](AcDbObjectId id) { TestHost::throwOnOpen(id); }, {L"SSDell Error!"}, {}},
+#endif
     };
     for (const Case& c : cases) {
         TestHost::clearFaults();
@@ -113,15 +123,27 @@ TEST_F(WriteBackTest, EraseFailuresLeaveTheSourceWithTheirNoticesAndDebugTexts)
 
 TEST_F(WriteBackTest, AnInvalidIdIsWrittenAsItsStubPointer)
 {
-    EraseOriginal(AcDbObjectId::kNull);
-    EXPECT_EQ(TestHost::messageBoxTexts(), std::vector<std::wstring>{L"ID IS NOT VALID"});
-    if (!kDebugTextsRecorded)
-        GTEST_SKIP() << "debug texts go to the real debugger output";
-    const auto debug = TestHost::debugOutput();
-    ASSERT_EQ(debug.size(), 1u);
-    std::wostringstream pointer;
-    pointer << static_cast<const void*>(nullptr);
-    EXPECT_EQ(debug[0], L"\nInvalid ObjectId: " + pointer.str());
+    // The null id, and an id left from a closed drawing, whose stub pointer
+    // is not null: both are written as the pointer, in hexadecimal digits.
+    for (const AcDbObjectId& id : {AcDbObjectId::kNull, TestHost::makeInvalidId()}) {
+        TestHost::clearMessageBoxes();
+        const std::size_t debugBefore = TestHost::debugOutput().size();
+        EraseOriginal(id);
+        EXPECT_EQ(TestHost::messageBoxTexts(), std::vector<std::wstring>{L"ID IS NOT VALID"});
+        if (!kDebugTextsRecorded)
+            continue;
+        const auto debug = TestHost::debugOutput();
+        ASSERT_EQ(debug.size(), debugBefore + 1);
+        const AcDbStub* stub = id;
+        std::wostringstream pointer;
+        pointer << static_cast<const void*>(stub);
+        EXPECT_EQ(debug.back(), L"\nInvalid ObjectId: " + pointer.str());
+        if (stub != nullptr) {
+            const std::wstring written = debug.back().substr(debug.back().find(L": ") + 2);
+            EXPECT_EQ(written.find_first_not_of(L"0123456789abcdefABCDEFx"), std::wstring::npos) << written;
+            EXPECT_NE(written, std::to_wstring(reinterpret_cast<std::uintptr_t>(stub)));
+        }
+    }
 }
 
 } // namespace

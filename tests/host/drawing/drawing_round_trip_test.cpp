@@ -164,6 +164,43 @@ TEST_F(DrawingRoundTrip, SavedFileCarriesTablesAndLeavesErasedEntitiesOut)
     EXPECT_EQ(ms->at("entities").back().at("type"), "text");
 }
 
+TEST_F(DrawingRoundTrip, TheSavedFileIsTheDocumentAsATreeWouldWriteIt)
+{
+    // Earlier saves wrote the whole document as one tree (every value on a
+    // line of its own): such a file loads to the same drawing, and the saved
+    // text is that tree's but for the points and vectors on one line.
+    const nlohmann::ordered_json tree = nlohmann::ordered_json::parse(saved_);
+    AcDbDatabase loaded;
+    LoadDrawingFromText(tree.dump(2) + "\n", "tree.json", loaded);
+    EXPECT_EQ(SaveDrawingToText(loaded), saved_);
+    EXPECT_EQ(nlohmann::ordered_json::parse(SaveDrawingToText(loaded)), tree);
+}
+
+// Numbers are written in nlohmann-json's own shortest form, as the tree of
+// earlier saves wrote them: the text is the tree's, digit for digit, but
+// for the layout.
+TEST(DrawingSave, NumbersAreWrittenAsTheTreeWroteThem)
+{
+    TestHost::reset();
+    AcDbDatabase db;
+    LoadDrawingFromText(R"({"format": "corvane-drawing", "version": 1, "blocks": [{"name": "*Model_Space",
+        "entities": [{"type": "line", "start": [0.1, 0.3333333333333333, 1e-7], "end": [1e20, -0.0, 2],
+                      "thickness": 123456.5}]}]})",
+                        "numbers.json", db);
+    const std::string saved = SaveDrawingToText(db);
+    auto compact = [](const std::string& text) {
+        std::string out;
+        for (const char c : text)
+            if (c != ' ' && c != '\n')
+                out += c;
+        return out;
+    };
+    EXPECT_EQ(compact(saved), compact(nlohmann::ordered_json::parse(saved).dump(2)));
+    EXPECT_NE(saved.find("\"start\": [0.1, 0.3333333333333333, 1e-07]"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\"end\": [1e+20, -0.0, 2.0]"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\"thickness\": 123456.5"), std::string::npos) << saved;
+}
+
 TEST_F(DrawingRoundTrip, LoadingTheSavedFileGivesTheSameDrawingWithTheSameHandles)
 {
     AcDbDatabase loaded;

@@ -1,6 +1,8 @@
 // The dialog tests' stand-in host (dialog_harness.h).
 #include "dialog_harness.h"
 
+#include "dialog_picture.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
@@ -99,6 +101,22 @@ HWND WaitForDialog(HWND notThis, const wchar_t* title)
     CMainDlg* object = DialogObject(dialog);
     PollUntil([&] { return object->BandBitmap != nullptr && object->HoverThread != nullptr; });
     ::RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    return dialog;
+}
+
+HWND WaitForPaintedDialog()
+{
+    HWND dialog = WaitForDialog();
+    if (dialog == nullptr) {
+        ADD_FAILURE() << "no dialog";
+        return nullptr;
+    }
+    ::SetCursorPos(0, 0);
+    const std::string faults = WaitForPicture(dialog, FindProbe(DialogObject(dialog)->Frames.front()->OwnedBitmap));
+    if (!faults.empty()) {
+        ADD_FAILURE() << "the dialog did not paint: " << faults;
+        return nullptr;
+    }
     return dialog;
 }
 

@@ -32,6 +32,10 @@ namespace dlgtest {
 
 // Waits for a Corvane dialog (other than notThis) to be open and painted.
 HWND WaitForDialog(HWND notThis = nullptr, const wchar_t* title = kTitle);
+// WaitForDialog, then the cursor moved away from the logo and a poll until
+// the whole picture is on the screen (dialog_picture.h) with the plain first
+// frame; null, with a failure recorded, when it does not come.
+HWND WaitForPaintedDialog();
 // The dialog object behind an open dialog window.
 CMainDlg* DialogObject(HWND dialog);
 // RunWithDriver with CORVANE run through the test host's command stack.

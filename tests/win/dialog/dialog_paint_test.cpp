@@ -1,11 +1,14 @@
 // The dialog's picture, read back from the screen: the light area, the band
-// (gradient, bevel rows and columns), the logo at LogoRect plain and
+// (gradient, bevel rows and columns, and the gloss pixel for pixel against
+// GDI+ drawing it from its colours), the logo at LogoRect plain and
 // brightened under the cursor, the label texts; the same picture after
 // reopening; an erase into a caller's memory DC; and the logo's press and
 // release, which opens the product page.
 #include "dialog_harness.h"
+#include "dialog_picture.h"
 
 #include <atomic>
+#include <sstream>
 
 #include "dialog/product_page.h"
 #include "engine/div_data.h"
@@ -14,90 +17,10 @@
 namespace dlgtest {
 namespace {
 
-constexpr COLORREF kLight = RGB(220, 231, 231);
-constexpr COLORREF kBlack = RGB(0, 0, 0);
-constexpr COLORREF kHighlight = RGB(135, 192, 185);
-constexpr COLORREF kShadow = RGB(109, 165, 168);
-
-// An opaque pixel of a logo frame that brightening changes visibly, in
-// frame coordinates, with its plain and brightened colours.
-struct LogoProbe {
-    int x = -1, y = -1;
-    COLORREF plain = 0, bright = 0;
-};
-
-int Brighten(int c) { return std::min(255, static_cast<int>(1.1 * c + 0.1 * 255 + 0.5)); }
-
-LogoProbe FindProbe(Gdiplus::Bitmap* frame)
-{
-    LogoProbe p;
-    for (UINT y = 0; y < frame->GetHeight(); ++y)
-        for (UINT x = 0; x < frame->GetWidth(); ++x) {
-            Gdiplus::Color c;
-            frame->GetPixel(static_cast<INT>(x), static_cast<INT>(y), &c);
-            const int gain = Brighten(c.GetR()) - c.GetR() + Brighten(c.GetG()) - c.GetG() +
-                             Brighten(c.GetB()) - c.GetB();
-            if (c.GetA() == 255 && gain > 40) {
-                p.x = static_cast<int>(x);
-                p.y = static_cast<int>(y);
-                p.plain = RGB(c.GetR(), c.GetG(), c.GetB());
-                p.bright = RGB(Brighten(c.GetR()), Brighten(c.GetG()), Brighten(c.GetB()));
-                return p;
-            }
-        }
-    return p;
-}
-
 // Which of the frames' bitmaps is drawn: the test compares against it.
 bool LogoShows(HWND d, const RECT& logo, const LogoProbe& p, COLORREF expected)
 {
-    const Capture cap = CaptureClient(d);
-    return Near(cap.at(logo.left + p.x, logo.top + p.y), expected, 3);
-}
-
-// Every pixel of a rectangle of the capture that is near colour.
-int CountNear(const Capture& cap, const RECT& r, COLORREF colour, int tolerance)
-{
-    int n = 0;
-    for (int y = r.top; y < r.bottom; ++y)
-        for (int x = r.left; x < r.right; ++x)
-            n += Near(cap.at(x, y), colour, tolerance) ? 1 : 0;
-    return n;
-}
-
-void ExpectBand(const Capture& cap, const char* when)
-{
-    SCOPED_TRACE(when);
-    const int R = cap.width, B = cap.height, top = B - BandHeight;
-    EXPECT_TRUE(Near(cap.at(R / 2, 5), kLight)) << Hex(cap.at(R / 2, 5));
-    EXPECT_TRUE(Near(cap.at(R / 2, top - 1), kLight)) << Hex(cap.at(R / 2, top - 1));
-    // Outermost rows and columns black.
-    for (int x : {0, 5, R / 2, R - 1}) {
-        EXPECT_EQ(kBlack, cap.at(x, top)) << "top row, x " << x;
-        EXPECT_EQ(kBlack, cap.at(x, B - 1)) << "bottom row, x " << x;
-    }
-    for (int y : {top, top + 30, B - 1}) {
-        EXPECT_EQ(kBlack, cap.at(0, y)) << "left column, y " << y;
-        EXPECT_EQ(kBlack, cap.at(R - 1, y)) << "right column, y " << y;
-    }
-    // Second row and column: highlight; second-last: shadow, whose column
-    // starts at the third row and whose row starts at the third column.
-    EXPECT_EQ(kHighlight, cap.at(R / 2, top + 1));
-    EXPECT_EQ(kHighlight, cap.at(1, top + 40));
-    EXPECT_EQ(kHighlight, cap.at(1, B - 2));
-    EXPECT_EQ(kShadow, cap.at(R - 2, top + 2));
-    EXPECT_EQ(kShadow, cap.at(R - 2, B - 2));
-    EXPECT_EQ(kShadow, cap.at(2, B - 2));
-    EXPECT_EQ(kHighlight, cap.at(R - 2, top + 1)) << "the shadow column starts at the third row";
-    EXPECT_NE(kShadow, cap.at(1, B - 2)) << "the shadow row starts at the third column";
-    // The gradient's stops, below the gloss and clear of labels and logo.
-    const int y = B - 12;
-    EXPECT_TRUE(Near(cap.at(2, y), RGB(9, 74, 116), 4)) << Hex(cap.at(2, y));
-    EXPECT_TRUE(Near(cap.at(R / 2, y), RGB(32, 121, 140), 4)) << Hex(cap.at(R / 2, y));
-    EXPECT_TRUE(Near(cap.at(R - 3, y), RGB(5, 111, 90), 4)) << Hex(cap.at(R - 3, y));
-    // The gloss lightens the top rows of the band, most at the top.
-    const COLORREF glossTop = cap.at(R / 2, top + 3), below = cap.at(R / 2, top + 30);
-    EXPECT_GT(GetGValue(glossTop), GetGValue(below) + 40) << Hex(glossTop) << " over " << Hex(below);
+    return LogoFaults(CaptureClient(d), logo, p, expected).empty();
 }
 
 using DialogPaint = DialogTest;
@@ -127,26 +50,13 @@ TEST_F(DialogPaint, TheLightAreaTheBandTheLogoAndTheTextsAsDrawn)
             << "plain logo " << Hex(probe.plain);
 
         const Capture cap = CaptureClient(d);
-        ExpectBand(cap, "first opening");
+        EXPECT_EQ("", BandFaults(cap)) << "first opening";
         // The texts: white status text on the band, blue count on the light
-        // area, and the buttons' captions.
-        RECT status{};
-        ::GetWindowRect(::GetDlgItem(d, IDC_STATUS), &status);
-        ::MapWindowPoints(HWND_DESKTOP, d, reinterpret_cast<POINT*>(&status), 2);
+        // area, and the enabled buttons' captions.
+        const RECT status = ItemRect(d, IDC_STATUS);
         EXPECT_EQ((RECT{11, B - 36, 185, B - 18}).top, status.top);
         EXPECT_EQ(11, status.left);
-        EXPECT_GT(CountNear(cap, status, RGB(255, 255, 255), 30), 20) << "no white text in the status line";
-        RECT count{};
-        ::GetWindowRect(::GetDlgItem(d, IDC_COUNT), &count);
-        ::MapWindowPoints(HWND_DESKTOP, d, reinterpret_cast<POINT*>(&count), 2);
-        EXPECT_GT(CountNear(cap, count, RGB(40, 90, 170), 30), 20) << "no blue text in the count";
-        // The enabled buttons' white captions on their skins.
-        for (int id : {IDC_SELECT, IDC_CLOSE}) {
-            RECT button{};
-            ::GetWindowRect(::GetDlgItem(d, id), &button);
-            ::MapWindowPoints(HWND_DESKTOP, d, reinterpret_cast<POINT*>(&button), 2);
-            EXPECT_GT(CountNear(cap, button, RGB(255, 255, 255), 30), 20) << "no caption on button " << id;
-        }
+        EXPECT_EQ("", LabelFaults(d, cap));
         EXPECT_EQ(L"SELECT", ItemText(d, IDC_SELECT));
         EXPECT_EQ(L"BREAK IT ALL", ItemText(d, IDC_BREAK_IT_ALL));
         EXPECT_EQ(L"CLOSE", ItemText(d, IDC_CLOSE));
@@ -202,9 +112,89 @@ TEST_F(DialogPaint, TheLightAreaTheBandTheLogoAndTheTextsAsDrawn)
         EXPECT_NE(nullptr, dlg->SkinBitmap.get());
         EXPECT_EQ(frame, dlg->CurrentFrame.load());
         EXPECT_TRUE(PollUntil([&] { return LogoShows(again, dlg->LogoRect, probe, probe.plain); }, 3s));
-        ExpectBand(CaptureClient(again), "after reopening");
+        EXPECT_EQ("", BandFaults(CaptureClient(again))) << "after reopening";
         Click(again, IDC_CLOSE);
         ASSERT_TRUE(PollUntil([&] { return !::IsWindow(again); }));
+    });
+}
+
+// The band's gradient and gloss drawn here from their colours, without the
+// bevel: GDI+ is the reference for how a gradient blends.
+std::vector<COLORREF> GradientAndGloss(int width)
+{
+    Gdiplus::Bitmap band(width, kBandRows, PixelFormat32bppARGB);
+    {
+        Gdiplus::Graphics g(&band);
+        const Gdiplus::Rect whole(0, 0, width, kBandRows);
+        Gdiplus::LinearGradientBrush gradient(whole, Gdiplus::Color(0xFF094A74), Gdiplus::Color(0xFF056F5A),
+                                              Gdiplus::LinearGradientModeHorizontal);
+        gradient.SetWrapMode(Gdiplus::WrapModeTile);
+        const Gdiplus::Color stops[3] = {Gdiplus::Color(0xFF094A74), Gdiplus::Color(0xFF20798C),
+                                         Gdiplus::Color(0xFF056F5A)};
+        const Gdiplus::REAL positions[3] = {0.0f, 0.5f, 1.0f};
+        gradient.SetInterpolationColors(stops, positions, 3);
+        g.FillRectangle(&gradient, whole);
+        const Gdiplus::Rect top(0, 0, width, 25);
+        Gdiplus::LinearGradientBrush gloss(top, Gdiplus::Color(0xDC91CAC3), Gdiplus::Color(0x00FFFFFF),
+                                           Gdiplus::LinearGradientModeVertical);
+        gloss.SetWrapMode(Gdiplus::WrapModeTile);
+        g.FillRectangle(&gloss, top);
+    }
+    std::vector<COLORREF> out;
+    for (int y = 0; y < kBandRows; ++y)
+        for (int x = 0; x < width; ++x) {
+            Gdiplus::Color c;
+            band.GetPixel(x, y, &c);
+            out.push_back(RGB(c.GetR(), c.GetG(), c.GetB()));
+        }
+    return out;
+}
+
+TEST_F(DialogPaint, TheGlossIsItsColourFadingOverTheTopRowsOfTheBand)
+{
+    RunCommandWith([&] {
+        HWND d = WaitForPaintedDialog();
+        ASSERT_NE(nullptr, d);
+        const Capture erased = ErasePicture(d);
+        const int R = erased.width, top = erased.height - kBandRows;
+        const std::vector<COLORREF> want = GradientAndGloss(R);
+        auto reference = [&](int x, int y) { return want[static_cast<size_t>(y) * R + x]; };
+        // Inside the bevel: the gloss rows, the row where it has faded out,
+        // and a few below. On the screen, away from the labels and the logo.
+        const RECT covered[] = {ItemRect(d, IDC_STATUS_CAPTION), ItemRect(d, IDC_STATUS), LogoPlace(erased)};
+        int erasedWrong = 0;
+        for (int y = 2; y < 30; ++y)
+            for (int x = 2; x < R - 2; ++x)
+                erasedWrong += erased.at(x, top + y) != reference(x, y) ? 1 : 0;
+        int shownWrong = 0;
+        std::string first;
+        // Polled: a window of another program may pass over the dialog.
+        PollUntil([&] {
+            const Capture screen = CaptureClient(d);
+            shownWrong = 0;
+            for (int y = 2; y < 30; ++y)
+                for (int x = 2; x < R - 2; ++x) {
+                    const POINT p{x, top + y};
+                    bool hidden = false;
+                    for (const RECT& r : covered)
+                        hidden = hidden || ::PtInRect(&r, p);
+                    if (hidden || screen.at(x, top + y) == reference(x, y))
+                        continue;
+                    if (shownWrong++ == 0) {
+                        std::ostringstream s;
+                        s << "band (" << x << ", " << y << "): " << Hex(screen.at(x, top + y)) << ", not "
+                          << Hex(reference(x, y));
+                        first = s.str();
+                    }
+                }
+            return shownWrong == 0;
+        }, 3s);
+        EXPECT_EQ(0, shownWrong) << "pixels of the gloss on the screen differ; the first: " << first;
+        EXPECT_EQ(0, erasedWrong) << "pixels of the gloss in an erase differ";
+        // The gloss is what lightens the top: the row under it is the bare gradient.
+        EXPECT_GT(GetGValue(reference(R / 2, 2)), GetGValue(reference(R / 2, 25)) + 40);
+        Click(d, IDC_CLOSE);
+        ASSERT_TRUE(PollUntil([&] { return !::IsWindow(d); }));
     });
 }
 

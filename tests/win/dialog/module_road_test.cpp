@@ -7,10 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include "dialog/gdiplus_bitmap.h"
+#include "dialog_picture.h"
 #include "host/host.h"
 #include "host/test_host.h"
 #include "ui_driver.h"
 #include "win_host.h"
+
+#include <tlhelp32.h>
 
 namespace dlgtest {
 namespace {
@@ -26,6 +30,12 @@ protected:
         window_ = WinHost::CreateMainWindow();
         ASSERT_NE(nullptr, window_);
         TestHost::startClosingMessageBoxes(300ms);
+        // The logo's first frame, from the module's own resources: what the
+        // dialog shows before its first break.
+        ASSERT_TRUE(gdiplus_.Running());
+        ASSERT_TRUE(firstFrame_.Load(130, module_.Handle()));
+        probe_ = FindProbe(firstFrame_.OwnedBitmap);
+        ASSERT_GE(probe_.x, 0);
     }
     void TearDown() override
     {
@@ -52,8 +62,11 @@ protected:
     }
 
     std::unique_ptr<AcDbDatabase> db_ = std::make_unique<AcDbDatabase>();
+    WinHost::GdiplusSession gdiplus_;
     WinHost::LoadedModule module_;
     HWND window_ = nullptr;
+    GResource firstFrame_;
+    LogoProbe probe_;
 };
 
 // The logo's place, (R - 113, B - 65) to (R - 10, B - 9), in a capture.
@@ -85,14 +98,15 @@ TEST_F(ModuleRoad, TheWholeRoadOfABreak)
         EXPECT_EQ(L"2", ItemText(d, kCount));
         EXPECT_EQ(L"Ready to break...", ItemText(d, kStatus));
         EXPECT_TRUE(ItemEnabled(d, kBreakItAll));
-        // The light area and the band's black top row, once painted.
-        EXPECT_TRUE(PollUntil([&] {
-            const Capture cap = CaptureClient(d);
-            return Near(cap.at(cap.width / 2, 5), RGB(220, 231, 231)) &&
-                   cap.at(cap.width / 2, cap.height - 75) == RGB(0, 0, 0);
-        }));
-        if (shots != nullptr)
-            SaveWindowPng(d, std::wstring(shots) + L"\\dialog-ready.png");
+        // Painted: the band, the labels, the buttons' captions and the plain
+        // first frame of the logo (the cursor away from it), and only then
+        // the picture of the dialog ready to break.
+        ::SetCursorPos(0, 0);
+        const std::string faults = WaitForPicture(d, probe_);
+        EXPECT_EQ("", faults) << "the dialog did not paint";
+        if (shots != nullptr && faults.empty()) {
+            EXPECT_TRUE(SaveWindowPng(d, std::wstring(shots) + L"\\dialog-ready.png"));
+        }
 
         const std::vector<COLORREF> logoBefore = LogoPixels(CaptureClient(d));
         Click(d, kBreakItAll);
@@ -102,8 +116,12 @@ TEST_F(ModuleRoad, TheWholeRoadOfABreak)
                    !ItemEnabled(d, kBreakItAll);
         }));
         animated = PollUntil([&] { return LogoPixels(CaptureClient(d)) != logoBefore; }, 2s);
-        if (shots != nullptr)
-            SaveWindowPng(d, std::wstring(shots) + L"\\dialog-breaking.png");
+        // During the break: the same band and labels around the moving logo.
+        const Capture breaking = CaptureClient(d);
+        EXPECT_EQ("", BandFaults(breaking) + LabelFaults(d, breaking));
+        if (shots != nullptr && animated) {
+            EXPECT_TRUE(SaveWindowPng(d, std::wstring(shots) + L"\\dialog-breaking.png"));
+        }
 
         ASSERT_TRUE(PollUntil([&] {
             return ItemText(d, kCount) == L"No selection" && ItemText(d, kStatus) == L"Objects are not selected..." &&
@@ -126,6 +144,82 @@ TEST_F(ModuleRoad, TheWholeRoadOfABreak)
     EXPECT_EQ(4, live) << "two crossing lines give four halves";
     EXPECT_TRUE(TestHost::messageBoxes().empty());
     EXPECT_TRUE(TestHost::violations().empty());
+}
+
+// The live GDI objects of this process. Windows counts them for
+// GetGuiResources; Wine answers 0 there, but its GDI takes a handle by its
+// table index alone, so there each index of the table is asked its type.
+int GdiObjects()
+{
+    if (const DWORD n = ::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS))
+        return static_cast<int>(n);
+    int n = 0;
+    for (UINT_PTR index = 1; index < 0x4000; ++index)
+        n += ::GetObjectType(reinterpret_cast<HGDIOBJ>(index)) != 0 ? 1 : 0;
+    return n;
+}
+
+int ThreadsOfThisProcess()
+{
+    HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return -1;
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof(entry);
+    int n = 0;
+    for (BOOL more = ::Thread32First(snapshot, &entry); more; more = ::Thread32Next(snapshot, &entry))
+        n += entry.th32OwnerProcessID == ::GetCurrentProcessId() ? 1 : 0;
+    ::CloseHandle(snapshot);
+    return n;
+}
+
+TEST_F(ModuleRoad, TenOpeningsAndBreaksLeaveNoGdiObjectAndNoThreadBehind)
+{
+    // One run of the command: the dialog opens, the user selects two crossing
+    // lines, the dialog opens again, breaks them and is closed.
+    auto run = [&](int i) {
+        const double y = 20.0 * i;
+        const AcDbObjectId a = AddLine(0, y, 10, y + 10), b = AddLine(0, y + 10, 10, y);
+        bool done = false;
+        EXPECT_TRUE(RunWithDriver([] { return WinHost::RunCommand(L"CORVANE"); }, [&] {
+            HWND d = nullptr;
+            ASSERT_TRUE(PollUntil([&] { return (d = FindDialog()) != nullptr; }));
+            TestHost::pickObjects({a, b});
+            Click(d, kSelect);
+            ASSERT_TRUE(PollUntil([&] { return !::IsWindow(d); }));
+            ASSERT_TRUE(PollUntil([&] { return (d = FindDialog()) != nullptr && ItemEnabled(d, kBreakItAll); }));
+            Click(d, kBreakItAll);
+            ASSERT_TRUE(PollUntil([&] { return ItemText(d, kCount) == L"No selection" && ItemEnabled(d, kSelect); }));
+            Click(d, kClose);
+            ASSERT_TRUE(PollUntil([&] { return !::IsWindow(d); }));
+            done = true;
+        }));
+        EXPECT_TRUE(done) << "run " << i;
+        EXPECT_TRUE(a.isErased() && b.isErased()) << "run " << i;
+    };
+    // The first runs make what lives as long as the process (caches of
+    // fonts, classes and device contexts that the system and GDI+ keep; under
+    // Wine a few more objects at the second run).
+    run(0);
+    run(1);
+    const int gdi = GdiObjects(), threads = ThreadsOfThisProcess();
+    ASSERT_GT(gdi, 0);
+    ASSERT_GT(threads, 0);
+    for (int i = 2; i < 12; ++i)
+        run(i);
+    // A thread that has been joined may take a moment to leave the list.
+    // Both counts are taken before anything is reported: reporting may start
+    // threads of its own.
+    PollUntil([&] { return ThreadsOfThisProcess() <= threads; }, 5s);
+    const int gdiAfter = GdiObjects(), threadsAfter = ThreadsOfThisProcess();
+    // The system keeps a cache of window device contexts that grows by one
+    // (two objects under Wine) when more threads than ever before hold one
+    // at once, as the hover poll and the animation may at the end of a
+    // break; a leak of one object per run or per opening shows as ten or more.
+    EXPECT_LE(gdiAfter - gdi, 4) << "GDI objects left behind by ten runs: " << gdi << " before, " << gdiAfter
+                                 << " after";
+    EXPECT_EQ(threads, threadsAfter) << "threads left behind by ten runs";
+    EXPECT_TRUE(TestHost::messageBoxes().empty());
 }
 
 } // namespace

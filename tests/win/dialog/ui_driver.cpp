@@ -66,6 +66,18 @@ HWND FindDialog(HWND notThis, const wchar_t* title)
 
 void Click(HWND dialog, int id) { ::PostMessageW(::GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
 
+BITMAPINFO TopDownDib(int w, int h)
+{
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = -h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    return info;
+}
+
 Capture CaptureClient(HWND dialog)
 {
     Capture cap;
@@ -77,12 +89,7 @@ Capture CaptureClient(HWND dialog)
     cap.height = rc.bottom;
     win::ScopedWindowDC screen(nullptr);
     win::ScopedMemoryDC mem(screen.get());
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = cap.width;
-    info.bmiHeader.biHeight = -cap.height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
+    BITMAPINFO info = TopDownDib(cap.width, cap.height);
     void* bits = nullptr;
     win::ScopedBitmap dib(::CreateDIBSection(screen.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
     {

@@ -43,6 +43,8 @@ struct Capture {
     COLORREF at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };
 Capture CaptureClient(HWND dialog);
+// The header of a top-down 32-bit DIB of w x h pixels.
+BITMAPINFO TopDownDib(int w, int h);
 // Saves the dialog's window (title bar included) as a PNG file.
 bool SaveWindowPng(HWND dialog, const std::wstring& path);
 
@@ -73,6 +75,7 @@ private:
 };
 
 // Control ids of the dialog, as the user sees them.
-inline constexpr int kSelect = 1000, kBreakItAll = 1002, kCount = 1003, kClose = 1005, kStatus = 1006;
+inline constexpr int kSelect = 1000, kBreakItAll = 1002, kCount = 1003, kClose = 1005, kStatus = 1006,
+                     kStatusCaption = 1007;
 
 } // namespace dlgtest

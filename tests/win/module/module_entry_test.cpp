@@ -59,6 +59,8 @@ TEST_F(ModuleEntryTest, InitialisationRegistersTheCommandUnderBothNamesAndUnload
     EXPECT_EQ(commands[0].globalName, L"_CORVANE");
     EXPECT_EQ(commands[0].localName, L"CORVANE");
     EXPECT_EQ(commands[0].flags, 0);
+    EXPECT_EQ(commands[0].uiContext, nullptr);
+    EXPECT_EQ(commands[0].functionCode, -1);
     EXPECT_EQ(commands[0].resourceHandle, reinterpret_cast<HINSTANCE>(module.Handle()));
 
     for (const wchar_t* name : {L"CORVANE", L"_CORVANE"}) {

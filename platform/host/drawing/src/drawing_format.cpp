@@ -79,27 +79,27 @@ std::optional<Adesk::UInt64> ParseHandle(const std::string& text)
     return value;
 }
 
-nlohmann::json ColorToJson(const AcCmColor& color)
+ColorText ColorToText(const AcCmColor& color)
 {
     switch (color.colorMethod()) {
     case AcCmColor::kByLayer:
-        return "ByLayer";
+        return {std::nullopt, "ByLayer"};
     case AcCmColor::kByBlock:
-        return "ByBlock";
+        return {std::nullopt, "ByBlock"};
     case AcCmColor::kByColor: {
         char buffer[8];
         std::snprintf(buffer, sizeof buffer, "#%02X%02X%02X", color.red(), color.green(), color.blue());
-        return buffer;
+        return {std::nullopt, buffer};
     }
     case AcCmColor::kByACI:
         break;
     }
     const Adesk::UInt16 index = color.colorIndex();
     if (index == kIndexByLayer)
-        return "ByLayer";
+        return {std::nullopt, "ByLayer"};
     if (index == kIndexByBlock)
-        return "ByBlock";
-    return index;
+        return {std::nullopt, "ByBlock"};
+    return {static_cast<int>(index), {}};
 }
 
 std::optional<AcCmColor> ColorFromJson(const nlohmann::json& value)
@@ -138,7 +138,7 @@ std::optional<AcCmColor> ColorFromJson(const nlohmann::json& value)
     return color;
 }
 
-nlohmann::json LineWeightToJson(AcDb::LineWeight weight)
+const char* LineWeightName(AcDb::LineWeight weight)
 {
     switch (weight) {
     case AcDb::kLnWtByLayer:
@@ -148,7 +148,7 @@ nlohmann::json LineWeightToJson(AcDb::LineWeight weight)
     case AcDb::kLnWtByLwDefault:
         return "Default";
     default:
-        return static_cast<int>(weight);
+        return nullptr;
     }
 }
 

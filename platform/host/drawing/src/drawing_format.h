@@ -35,14 +35,20 @@ std::string HandleText(Adesk::UInt64 handle);
 // The handle of a hexadecimal text (1 to 16 digits, either case, not zero).
 std::optional<Adesk::UInt64> ParseHandle(const std::string& text);
 
-// A colour is "ByLayer", "ByBlock", an index 1..255 or a true colour "#RRGGBB".
-nlohmann::json ColorToJson(const AcCmColor& color);
+// A colour is "ByLayer", "ByBlock", an index 1..255 or a true colour "#RRGGBB":
+// written as the index when it is one, else as the text.
+struct ColorText {
+    std::optional<int> index;
+    std::string name;
+};
+ColorText ColorToText(const AcCmColor& color);
 // Nothing when the value is none of those forms.
 std::optional<AcCmColor> ColorFromJson(const nlohmann::json& value);
 
 // A lineweight is "ByLayer", "ByBlock", "Default" or one of the standard
 // weights in hundredths of a millimetre (0, 5, 9, ... 211).
-nlohmann::json LineWeightToJson(AcDb::LineWeight weight);
+// The name of a special lineweight; nullptr for a standard one, written as its number.
+const char* LineWeightName(AcDb::LineWeight weight);
 std::optional<AcDb::LineWeight> LineWeightFromJson(const nlohmann::json& value);
 
 const char* VertexTypeName(AcDb::Vertex2dType type);

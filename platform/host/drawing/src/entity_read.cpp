@@ -6,9 +6,11 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <vector>
 
 #include "drawing_format.h"
 #include "host/db_curves.h"
+#include "host/tolerances.h"
 
 namespace drawing {
 namespace {
@@ -103,6 +105,28 @@ AcDbPolyline::Vertex ReadLwVertex(const Json& value, const std::string& file, co
     return vertex;
 }
 
+// A bulge gives the arc from its vertex to the next; the arc's radius and
+// its height over the chord must stay within the largest magnitude too (a
+// bulge of 1e100 on a chord of 1 reaches 5e99 from it).
+void CheckBulgeArcs(const JsonFields& f, const std::vector<AcGePoint2d>& points, const std::vector<double>& bulges,
+                    bool closed)
+{
+    const std::size_t n = points.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const double b = std::fabs(bulges[i]);
+        // A bulge the kernel takes for a straight segment has no arc.
+        if (b < HostTol::kStraightBulge || (i + 1 == n && !closed))
+            continue;
+        const double chord = points[i].distanceTo(points[(i + 1) % n]);
+        const double height = chord * 0.5 * b;
+        const double radius = chord * 0.25 * (b + 1.0 / b);
+        if (!(height <= kLargestMagnitude && radius <= kLargestMagnitude))
+            Fail(f.file(), f.where() + ", vertex " + Ordinal(i),
+                 "field \"bulge\" " + Describe(Json(bulges[i])) + " makes an arc to the next vertex beyond the largest "
+                 "magnitude a drawing holds (" + kLargestMagnitudeText + ")");
+    }
+}
+
 template <typename Polyline>
 std::unique_ptr<AcDbEntity> ReadLwPolyline(JsonFields& f)
 {
@@ -111,12 +135,18 @@ std::unique_ptr<AcDbEntity> ReadLwPolyline(JsonFields& f)
     polyline->setElevation(f.number("elevation", 0.0));
     polyline->setThickness(f.number("thickness", 0.0));
     const Json& vertices = f.array("vertices", /*required=*/true);
+    std::vector<AcGePoint2d> points;
+    std::vector<double> bulges;
     for (std::size_t i = 0; i < vertices.size(); ++i) {
         const auto v = ReadLwVertex(vertices[i], f.file(), f.where() + ", vertex " + Ordinal(i));
         const auto index = static_cast<unsigned int>(i);
         polyline->addVertexAt(index, v.point, v.bulge, v.startWidth, v.endWidth);
+        points.push_back(v.point);
+        bulges.push_back(v.bulge);
     }
-    polyline->setClosed(f.boolean("closed", false));
+    const bool closed = f.boolean("closed", false);
+    CheckBulgeArcs(f, points, bulges, closed);
+    polyline->setClosed(closed);
     if (f.find("constantWidth")) {
         const double width = ReadWidth(f, "constantWidth");
         polyline->setConstantWidth(width);
@@ -151,10 +181,18 @@ std::unique_ptr<AcDbEntity> ReadPolyline2d(JsonFields& f)
     polyline->setNormal(f.direction("normal", kZAxis));
     polyline->setElevation(f.number("elevation", 0.0));
     polyline->setThickness(f.number("thickness", 0.0));
-    polyline->setClosed(f.boolean("closed", false));
+    const bool closed = f.boolean("closed", false);
+    polyline->setClosed(closed);
     const Json& vertices = f.array("vertices", /*required=*/true);
-    for (std::size_t i = 0; i < vertices.size(); ++i)
-        polyline->appendVertex(Read2dVertex(vertices[i], f.file(), f.where() + ", vertex " + Ordinal(i)).release());
+    std::vector<AcGePoint2d> points;
+    std::vector<double> bulges;
+    for (std::size_t i = 0; i < vertices.size(); ++i) {
+        auto vertex = Read2dVertex(vertices[i], f.file(), f.where() + ", vertex " + Ordinal(i));
+        points.emplace_back(vertex->position().x, vertex->position().y);
+        bulges.push_back(vertex->bulge());
+        polyline->appendVertex(vertex.release());
+    }
+    CheckBulgeArcs(f, points, bulges, closed);
     return polyline;
 }
 
@@ -204,7 +242,13 @@ std::unique_ptr<AcDbEntity> ReadFitSpline(const Json& value, const std::string& 
     const AcGeVector3d startTangent = f.vector3d("startTangent", AcGeVector3d());
     const AcGeVector3d endTangent = f.vector3d("endTangent", AcGeVector3d());
     f.finish();
-    return std::make_unique<AcDbSpline>(points, startTangent, endTangent, degree + 1, tolerance);
+    if (const char* rule = AcDbSpline::fitDataProblem(points, tolerance, startTangent, endTangent))
+        f.failHere(std::string("the fit data breaks a rule of the curve kernel: ") + rule);
+    auto spline = std::make_unique<AcDbSpline>();
+    const Acad::ErrorStatus es = spline->setFitData(points, degree, tolerance, startTangent, endTangent);
+    if (es != Acad::eOk)
+        f.failHere("the curve kernel makes no curve of the fit data (status " + std::to_string(es) + ")");
+    return spline;
 }
 
 std::unique_ptr<AcDbEntity> ReadNurbsSpline(const Json& value, const std::string& file, const std::string& where)
@@ -225,7 +269,8 @@ std::unique_ptr<AcDbEntity> ReadNurbsSpline(const Json& value, const std::string
     if (count < degree + 1)
         f.fail("controlPoints", "must hold at least degree + 1 = " + std::to_string(degree + 1) + " points, not " +
                                     std::to_string(count));
-    if (!periodic && knots.length() != count + degree + 1)
+    // A periodic spline comes with its control points wrapped, so it has as many knots.
+    if (knots.length() != count + degree + 1)
         f.fail("knots", "must hold control points + degree + 1 = " + std::to_string(count + degree + 1) +
                             " numbers, not " + std::to_string(knots.length()));
     for (int i = 1; i < knots.length(); ++i)
@@ -240,8 +285,14 @@ std::unique_ptr<AcDbEntity> ReadNurbsSpline(const Json& value, const std::string
     for (int i = 0; i < weights.length(); ++i)
         if (!(weights[i] > 0.0))
             f.fail("weights", "must all be above 0 (number " + std::to_string(i + 1) + " is not)");
-    return std::make_unique<AcDbSpline>(degree, rational, closed, periodic, points, knots, weights, pointTolerance,
-                                        knotTolerance);
+    if (const char* rule = AcDbSpline::nurbsDataProblem(degree, rational, points, knots, weights))
+        f.failHere(std::string("the NURBS data breaks a rule of the curve kernel: ") + rule);
+    auto spline = std::make_unique<AcDbSpline>();
+    const Acad::ErrorStatus es = spline->setNurbsData(degree, rational, closed, periodic, points, knots, weights,
+                                                      pointTolerance, knotTolerance);
+    if (es != Acad::eOk)
+        f.failHere("the curve kernel makes no curve of the NURBS data (status " + std::to_string(es) + ")");
+    return spline;
 }
 
 std::unique_ptr<AcDbEntity> ReadSpline(JsonFields& f)
@@ -259,7 +310,10 @@ std::unique_ptr<AcDbEntity> ReadEllipse(JsonFields& f)
 {
     const AcGePoint3d center = f.point3d("center");
     const AcGeVector3d normal = f.direction("normal", kZAxis);
-    const AcGeVector3d major = f.direction("majorAxis");
+    // The major axis is a length too, so it keeps to the largest magnitude.
+    const AcGeVector3d major = f.point3d("majorAxis").asVector();
+    if (major.isZeroLength())
+        f.fail("majorAxis", "must not be the zero vector");
     if (std::abs(major.normal().dotProduct(normal.normal())) > AcGeContext::gTol.equalVector())
         f.fail("majorAxis", "must be perpendicular to the normal");
     const double ratio = f.positive("radiusRatio");
@@ -314,19 +368,27 @@ EntityRecord ReadEntity(const Json& value, const std::string& file, const std::s
     const auto reader = Readers().find(type);
     if (reader == Readers().end())
         f.fail("type", "\"" + type + "\" is not an entity type; the types are " + TypeList());
-    std::string named = where + " (" + type;
+    record.type = reader->first.c_str();
     if (const Json* handle = f.find("handle")) {
         if (!handle->is_string() || !ParseHandle(handle->get<std::string>()))
             f.fail("handle", "must be a hexadecimal text such as \"2A\" (not zero), not " + Describe(*handle));
         record.handle = ParseHandle(handle->get<std::string>());
-        named += ", handle " + HandleText(*record.handle);
     }
-    f.setWhere(named + ")");
+    f.setWhere(EntityPlace(where, record.type, record.handle));
     record.entity = reader->second(f);
+    if (record.type == std::string(EntityTypeName::kPolyline2d))
+        record.extraHandles = f.array("vertices", /*required=*/true).size();
     ReadCommonProperties(f, record);
     f.finish();
-    record.where = f.where();
     return record;
+}
+
+std::string EntityPlace(const std::string& where, const char* type, const std::optional<Adesk::UInt64>& handle)
+{
+    std::string named = where + " (" + type;
+    if (handle)
+        named += ", handle " + HandleText(*handle);
+    return named + ")";
 }
 
 } // namespace drawing

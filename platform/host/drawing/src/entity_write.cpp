@@ -3,90 +3,134 @@
 // so that a saved drawing loads back the same.
 #include "entity_write.h"
 
+#include <initializer_list>
+#include <optional>
+
 #include "drawing_format.h"
+#include "json_writer.h"
 #include "host/db_curves.h"
 #include "drawing/utf8_text.h"
 
 namespace drawing {
 namespace {
 
-using OJson = nlohmann::ordered_json;
-
-OJson PointJson(const AcGePoint3d& p) { return OJson::array({p.x, p.y, p.z}); }
-OJson PointJson(const AcGePoint2d& p) { return OJson::array({p.x, p.y}); }
-OJson VectorJson(const AcGeVector3d& v) { return OJson::array({v.x, v.y, v.z}); }
-
-OJson PointsJson(const AcGePoint3dArray& points)
+void Numbers(JsonWriter& w, std::initializer_list<double> numbers)
 {
-    OJson list = OJson::array();
-    for (const AcGePoint3d& p : points)
-        list.push_back(PointJson(p));
-    return list;
-}
-
-OJson NumbersJson(const AcGeDoubleArray& numbers)
-{
-    OJson list = OJson::array();
+    w.beginInlineArray();
     for (const double d : numbers)
-        list.push_back(d);
-    return list;
+        w.value(d);
+    w.endArray();
 }
 
-std::string NameOf(const RecordNames& names, AcDbObjectId id, const char* fallback)
+void Point(JsonWriter& w, const char* key, const AcGePoint3d& p)
+{
+    w.key(key);
+    Numbers(w, {p.x, p.y, p.z});
+}
+
+void Point(JsonWriter& w, const char* key, const AcGePoint2d& p)
+{
+    w.key(key);
+    Numbers(w, {p.x, p.y});
+}
+
+void Vector(JsonWriter& w, const char* key, const AcGeVector3d& v)
+{
+    w.key(key);
+    Numbers(w, {v.x, v.y, v.z});
+}
+
+void Points(JsonWriter& w, const char* key, const AcGePoint3dArray& points)
+{
+    w.key(key);
+    w.beginArray();
+    for (const AcGePoint3d& p : points)
+        Numbers(w, {p.x, p.y, p.z});
+    w.endArray();
+}
+
+void NumberList(JsonWriter& w, const char* key, const AcGeDoubleArray& numbers)
+{
+    w.key(key);
+    w.beginArray();
+    for (const double d : numbers)
+        w.value(d);
+    w.endArray();
+}
+
+void Color(JsonWriter& w, const AcCmColor& color)
+{
+    w.key("color");
+    const ColorText text = ColorToText(color);
+    if (text.index)
+        w.value(*text.index);
+    else
+        w.value(text.name);
+}
+
+void LineWeight(JsonWriter& w, AcDb::LineWeight weight)
+{
+    w.key("lineweight");
+    if (const char* name = LineWeightName(weight))
+        w.value(name);
+    else
+        w.value(static_cast<int>(weight));
+}
+
+const char* NameOf(const RecordNames& names, AcDbObjectId id, const char* fallback)
 {
     const auto it = names.find(id);
-    return it == names.end() ? fallback : Utf8FromWide(it->second);
+    return it == names.end() ? fallback : it->second.c_str();
 }
 
-OJson Common(const char* type, const AcDbEntity& entity, const RecordNames& names)
+void Common(JsonWriter& w, const char* type, const AcDbEntity& entity, const RecordNames& names)
 {
-    OJson record;
-    record["type"] = type;
-    record["handle"] = HandleText(entity.objectId().handle().value());
-    record["layer"] = NameOf(names, entity.layerId(), "0");
-    record["linetype"] = NameOf(names, entity.linetypeId(), "ByLayer");
-    record["color"] = ColorToJson(entity.color());
-    record["lineweight"] = LineWeightToJson(entity.lineWeight());
-    record["linetypeScale"] = entity.linetypeScale();
-    return record;
+    w.field("type", type);
+    w.field("handle", HandleText(entity.objectId().handle().value()));
+    w.field("layer", NameOf(names, entity.layerId(), "0"));
+    w.field("linetype", NameOf(names, entity.linetypeId(), "ByLayer"));
+    Color(w, entity.color());
+    LineWeight(w, entity.lineWeight());
+    w.field("linetypeScale", entity.linetypeScale());
 }
 
-void WriteLine(const AcDbLine& line, OJson& r)
+void WriteLine(const AcDbLine& line, JsonWriter& w)
 {
-    r["start"] = PointJson(line.startPoint());
-    r["end"] = PointJson(line.endPoint());
-    r["normal"] = VectorJson(line.normal());
-    r["thickness"] = line.thickness();
+    Point(w, "start", line.startPoint());
+    Point(w, "end", line.endPoint());
+    Vector(w, "normal", line.normal());
+    w.field("thickness", line.thickness());
 }
 
-void WriteCircle(const AcDbCircle& circle, OJson& r)
+void WriteCircle(const AcDbCircle& circle, JsonWriter& w)
 {
-    r["center"] = PointJson(circle.center());
-    r["radius"] = circle.radius();
-    r["normal"] = VectorJson(circle.normal());
-    r["thickness"] = circle.thickness();
+    Point(w, "center", circle.center());
+    w.field("radius", circle.radius());
+    Vector(w, "normal", circle.normal());
+    w.field("thickness", circle.thickness());
 }
 
-void WriteArc(const AcDbArc& arc, OJson& r)
+void WriteArc(const AcDbArc& arc, JsonWriter& w)
 {
-    r["center"] = PointJson(arc.center());
-    r["radius"] = arc.radius();
-    r["startAngle"] = arc.startAngle();
-    r["endAngle"] = arc.endAngle();
-    r["normal"] = VectorJson(arc.normal());
-    r["thickness"] = arc.thickness();
+    Point(w, "center", arc.center());
+    w.field("radius", arc.radius());
+    w.field("startAngle", arc.startAngle());
+    w.field("endAngle", arc.endAngle());
+    Vector(w, "normal", arc.normal());
+    w.field("thickness", arc.thickness());
 }
 
-void WriteLwPolyline(const AcDbPolyline& polyline, OJson& r)
+void WriteLwPolyline(const AcDbPolyline& polyline, JsonWriter& w)
 {
-    r["closed"] = polyline.isClosed();
-    r["elevation"] = polyline.elevation();
-    r["normal"] = VectorJson(polyline.normal());
-    r["thickness"] = polyline.thickness();
+    w.field("closed", polyline.isClosed());
+    w.field("elevation", polyline.elevation());
+    Vector(w, "normal", polyline.normal());
+    w.field("thickness", polyline.thickness());
     double constantWidth = 0.0;
     if (polyline.getConstantWidth(constantWidth) == Acad::eOk)
-        r["constantWidth"] = constantWidth;
-    OJson vertices = OJson::array();
+        w.field("constantWidth", constantWidth);
+    w.key("vertices");
+    w.beginArray();
     for (unsigned int i = 0; i < polyline.numVerts(); ++i) {
         AcGePoint2d point;
         double bulge = 0.0, startWidth = 0.0, endWidth = 0.0;
@@ -95,51 +139,52 @@ void WriteLwPolyline(const AcDbPolyline& polyline, OJson& r)
         polyline.getWidthsAt(i, startWidth, endWidth);
         // Exact zeros: a plain vertex is written as its point alone.
         if (bulge == 0.0 && startWidth == 0.0 && endWidth == 0.0) {
-            vertices.push_back(PointJson(point));
+            Numbers(w, {point.x, point.y});
             continue;
         }
-        OJson vertex;
-        vertex["point"] = PointJson(point);
-        vertex["bulge"] = bulge;
-        vertex["startWidth"] = startWidth;
-        vertex["endWidth"] = endWidth;
-        vertices.push_back(vertex);
+        w.beginObject();
+        Point(w, "point", point);
+        w.field("bulge", bulge);
+        w.field("startWidth", startWidth);
+        w.field("endWidth", endWidth);
+        w.endObject();
     }
-    r["vertices"] = vertices;
+    w.endArray();
 }
 
-void WritePolyline2d(const AcDb2dPolyline& polyline, OJson& r)
+void WritePolyline2d(const AcDb2dPolyline& polyline, JsonWriter& w)
 {
-    r["polyType"] = PolyTypeName(polyline.polyType());
-    r["closed"] = polyline.isClosed();
-    r["elevation"] = polyline.elevation();
-    r["normal"] = VectorJson(polyline.normal());
-    r["thickness"] = polyline.thickness();
-    OJson vertices = OJson::array();
+    w.field("polyType", PolyTypeName(polyline.polyType()));
+    w.field("closed", polyline.isClosed());
+    w.field("elevation", polyline.elevation());
+    Vector(w, "normal", polyline.normal());
+    w.field("thickness", polyline.thickness());
+    w.key("vertices");
+    w.beginArray();
     std::unique_ptr<AcDbObjectIterator> it(polyline.vertexIterator());
     for (; it && !it->done(); it->step()) {
         AcDb2dVertex* vertex = nullptr;
         if (polyline.openVertex(vertex, it->objectId(), AcDb::kForRead) != Acad::eOk)
             continue;
-        OJson v;
-        v["position"] = PointJson(vertex->position());
-        v["bulge"] = vertex->bulge();
-        v["startWidth"] = vertex->startWidth();
-        v["endWidth"] = vertex->endWidth();
-        v["type"] = VertexTypeName(vertex->vertexType());
+        w.beginObject();
+        Point(w, "position", vertex->position());
+        w.field("bulge", vertex->bulge());
+        w.field("startWidth", vertex->startWidth());
+        w.field("endWidth", vertex->endWidth());
+        w.field("type", VertexTypeName(vertex->vertexType()));
+        w.endObject();
         vertex->close();
-        vertices.push_back(v);
     }
-    r["vertices"] = vertices;
+    w.endArray();
 }
 
-void WritePolyline3d(const AcDb3dPolyline& polyline, OJson& r)
+void WritePolyline3d(const AcDb3dPolyline& polyline, JsonWriter& w)
 {
-    r["closed"] = polyline.isClosed();
-    r["vertices"] = PointsJson(polyline.vertices());
+    w.field("closed", polyline.isClosed());
+    Points(w, "vertices", polyline.vertices());
 }
 
-void WriteSpline(const AcDbSpline& spline, OJson& r)
+void WriteSpline(const AcDbSpline& spline, JsonWriter& w)
 {
     if (spline.hasFitData()) {
         AcGePoint3dArray points;
@@ -148,13 +193,14 @@ void WriteSpline(const AcDbSpline& spline, OJson& r)
         Adesk::Boolean tangentsExist = false;
         AcGeVector3d startTangent, endTangent;
         spline.getFitData(points, degree, tolerance, tangentsExist, startTangent, endTangent);
-        OJson fit;
-        fit["points"] = PointsJson(points);
-        fit["degree"] = degree;
-        fit["fitTolerance"] = tolerance;
-        fit["startTangent"] = VectorJson(startTangent);
-        fit["endTangent"] = VectorJson(endTangent);
-        r["fit"] = fit;
+        w.key("fit");
+        w.beginObject();
+        Points(w, "points", points);
+        w.field("degree", degree);
+        w.field("fitTolerance", tolerance);
+        Vector(w, "startTangent", startTangent);
+        Vector(w, "endTangent", endTangent);
+        w.endObject();
         return;
     }
     int degree = 3;
@@ -163,98 +209,94 @@ void WriteSpline(const AcDbSpline& spline, OJson& r)
     AcGeDoubleArray knots, weights;
     double pointTolerance = 0.0, knotTolerance = 0.0;
     spline.getNurbsData(degree, rational, closed, periodic, points, knots, weights, pointTolerance, knotTolerance);
-    OJson nurbs;
-    nurbs["degree"] = degree;
-    nurbs["rational"] = rational;
-    nurbs["closed"] = closed;
-    nurbs["periodic"] = periodic;
-    nurbs["controlPoints"] = PointsJson(points);
-    nurbs["knots"] = NumbersJson(knots);
-    nurbs["weights"] = NumbersJson(weights);
-    nurbs["controlPointTolerance"] = pointTolerance;
-    nurbs["knotTolerance"] = knotTolerance;
-    r["nurbs"] = nurbs;
+    w.key("nurbs");
+    w.beginObject();
+    w.field("degree", degree);
+    w.field("rational", rational);
+    w.field("closed", closed);
+    w.field("periodic", periodic);
+    Points(w, "controlPoints", points);
+    NumberList(w, "knots", knots);
+    NumberList(w, "weights", weights);
+    w.field("controlPointTolerance", pointTolerance);
+    w.field("knotTolerance", knotTolerance);
+    w.endObject();
 }
 
-void WriteEllipse(const AcDbEllipse& ellipse, OJson& r)
+void WriteEllipse(const AcDbEllipse& ellipse, JsonWriter& w)
 {
-    r["center"] = PointJson(ellipse.center());
-    r["normal"] = VectorJson(ellipse.normal());
-    r["majorAxis"] = VectorJson(ellipse.majorAxis());
-    r["radiusRatio"] = ellipse.radiusRatio();
-    r["startAngle"] = ellipse.startAngle();
-    r["endAngle"] = ellipse.endAngle();
+    Point(w, "center", ellipse.center());
+    Vector(w, "normal", ellipse.normal());
+    Vector(w, "majorAxis", ellipse.majorAxis());
+    w.field("radiusRatio", ellipse.radiusRatio());
+    w.field("startAngle", ellipse.startAngle());
+    w.field("endAngle", ellipse.endAngle());
 }
 
-void WriteText(const AcDbText& text, OJson& r)
+void WriteText(const AcDbText& text, JsonWriter& w)
 {
-    r["position"] = PointJson(text.position());
-    r["text"] = Utf8FromWide(text.textString());
-    r["height"] = text.height();
+    Point(w, "position", text.position());
+    w.field("text", Utf8FromWide(text.textString()));
+    w.field("height", text.height());
+}
+
+// The format's type name of an entity's class and its writer; nothing for a
+// class the format does not know (or a null spline, which has no data).
+struct EntityKind {
+    const char* type;
+    void (*write)(const AcDbEntity&, JsonWriter&);
+};
+
+template <typename T, void (*Write)(const T&, JsonWriter&)>
+void WriteAs(const AcDbEntity& entity, JsonWriter& w)
+{
+    Write(static_cast<const T&>(entity), w);
 }
 
 template <typename T>
-const T* Exactly(const AcDbEntity& entity)
+bool IsExactly(const AcDbEntity& entity)
 {
-    return entity.isA() == T::desc() ? static_cast<const T*>(&entity) : nullptr;
+    return entity.isA() == T::desc();
+}
+
+std::optional<EntityKind> KindOf(const AcDbEntity& entity)
+{
+    using namespace EntityTypeName;
+    if (IsExactly<AcDbLine>(entity))
+        return EntityKind{kLine, WriteAs<AcDbLine, WriteLine>};
+    if (IsExactly<AcDbArc>(entity))
+        return EntityKind{kArc, WriteAs<AcDbArc, WriteArc>};
+    if (IsExactly<AcDbCircle>(entity))
+        return EntityKind{kCircle, WriteAs<AcDbCircle, WriteCircle>};
+    if (IsExactly<AcDbPolyline>(entity))
+        return EntityKind{kLwPolyline, WriteAs<AcDbPolyline, WriteLwPolyline>};
+    if (IsExactly<HostDerivedPolyline>(entity))
+        return EntityKind{kDerivedLwPolyline, WriteAs<AcDbPolyline, WriteLwPolyline>};
+    if (IsExactly<AcDb2dPolyline>(entity))
+        return EntityKind{kPolyline2d, WriteAs<AcDb2dPolyline, WritePolyline2d>};
+    if (IsExactly<AcDb3dPolyline>(entity))
+        return EntityKind{kPolyline3d, WriteAs<AcDb3dPolyline, WritePolyline3d>};
+    if (IsExactly<AcDbSpline>(entity) && !static_cast<const AcDbSpline&>(entity).isNull())
+        return EntityKind{kSpline, WriteAs<AcDbSpline, WriteSpline>};
+    if (IsExactly<AcDbEllipse>(entity))
+        return EntityKind{kEllipse, WriteAs<AcDbEllipse, WriteEllipse>};
+    if (IsExactly<AcDbText>(entity))
+        return EntityKind{kText, WriteAs<AcDbText, WriteText>};
+    return std::nullopt;
 }
 
 } // namespace
 
-std::optional<nlohmann::ordered_json> WriteEntity(const AcDbEntity& entity, const RecordNames& names)
+bool WriteEntity(const AcDbEntity& entity, const RecordNames& names, JsonWriter& w)
 {
-    using namespace EntityTypeName;
-    if (auto* line = Exactly<AcDbLine>(entity)) {
-        OJson r = Common(kLine, entity, names);
-        WriteLine(*line, r);
-        return r;
-    }
-    if (auto* arc = Exactly<AcDbArc>(entity)) {
-        OJson r = Common(kArc, entity, names);
-        WriteArc(*arc, r);
-        return r;
-    }
-    if (auto* circle = Exactly<AcDbCircle>(entity)) {
-        OJson r = Common(kCircle, entity, names);
-        WriteCircle(*circle, r);
-        return r;
-    }
-    if (auto* polyline = Exactly<AcDbPolyline>(entity)) {
-        OJson r = Common(kLwPolyline, entity, names);
-        WriteLwPolyline(*polyline, r);
-        return r;
-    }
-    if (auto* derived = Exactly<HostDerivedPolyline>(entity)) {
-        OJson r = Common(kDerivedLwPolyline, entity, names);
-        WriteLwPolyline(*derived, r);
-        return r;
-    }
-    if (auto* polyline = Exactly<AcDb2dPolyline>(entity)) {
-        OJson r = Common(kPolyline2d, entity, names);
-        WritePolyline2d(*polyline, r);
-        return r;
-    }
-    if (auto* polyline = Exactly<AcDb3dPolyline>(entity)) {
-        OJson r = Common(kPolyline3d, entity, names);
-        WritePolyline3d(*polyline, r);
-        return r;
-    }
-    if (auto* spline = Exactly<AcDbSpline>(entity); spline && !spline->isNull()) {
-        OJson r = Common(kSpline, entity, names);
-        WriteSpline(*spline, r);
-        return r;
-    }
-    if (auto* ellipse = Exactly<AcDbEllipse>(entity)) {
-        OJson r = Common(kEllipse, entity, names);
-        WriteEllipse(*ellipse, r);
-        return r;
-    }
-    if (auto* text = Exactly<AcDbText>(entity)) {
-        OJson r = Common(kText, entity, names);
-        WriteText(*text, r);
-        return r;
-    }
-    return std::nullopt;
+    const auto kind = KindOf(entity);
+    if (!kind)
+        return false;
+    w.beginObject();
+    Common(w, kind->type, entity, names);
+    kind->write(entity, w);
+    w.endObject();
+    return true;
 }
 
 } // namespace drawing

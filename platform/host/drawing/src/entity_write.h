@@ -2,20 +2,20 @@
 #pragma once
 
 #include <map>
-#include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "host/db_entity.h"
 
 namespace drawing {
 
-// The names of the drawing's layers and linetypes by id.
-using RecordNames = std::map<AcDbObjectId, std::wstring>;
+// The names of the drawing's layers and linetypes by id, in UTF-8.
+using RecordNames = std::map<AcDbObjectId, std::string>;
 
-// The record of an open entity, with its fields in a fixed order; nothing
-// for an entity of a class that the format does not know.
-std::optional<nlohmann::ordered_json> WriteEntity(const AcDbEntity& entity, const RecordNames& names);
+class JsonWriter;
+
+// Writes the record of an open entity, with its fields in a fixed order;
+// writes nothing and gives false for an entity of a class that the format
+// does not know.
+bool WriteEntity(const AcDbEntity& entity, const RecordNames& names, JsonWriter& out);
 
 } // namespace drawing

@@ -34,6 +34,14 @@ std::string Describe(const Json& value)
     return shown;
 }
 
+std::string MagnitudeProblem(double d)
+{
+    if (std::fabs(d) <= kLargestMagnitude)
+        return {};
+    return std::string("must lie between -") + kLargestMagnitudeText + " and " + kLargestMagnitudeText +
+           " (the largest magnitude a drawing holds), not ";
+}
+
 JsonFields::JsonFields(const Json& value, std::string file, std::string where)
     : object_(value), file_(std::move(file)), where_(std::move(where))
 {
@@ -73,6 +81,8 @@ double JsonFields::number(const char* key)
     const double d = v.get<double>();
     if (!std::isfinite(d))
         fail(key, "must be a finite number");
+    if (const std::string problem = MagnitudeProblem(d); !problem.empty())
+        fail(key, problem + Describe(v));
     return d;
 }
 
@@ -133,6 +143,9 @@ std::wstring JsonFields::wideText(const char* key)
     const auto wide = WideFromUtf8(text(key));
     if (!wide)
         fail(key, "is not valid UTF-8 text");
+    // The drawing's names and texts end at the first U+0000.
+    if (wide->find(L'\0') != std::wstring::npos)
+        fail(key, "must not hold the character U+0000");
     return *wide;
 }
 
@@ -168,8 +181,7 @@ AcGeVector3d JsonFields::vector3d(const char* key, const AcGeVector3d& fallback)
 
 AcGeVector3d JsonFields::direction(const char* key)
 {
-    require(key);
-    const AcGeVector3d v = point3d(key).asVector();
+    const AcGeVector3d v = Point3dOf(require(key), file_, where_, FieldPlace(key), /*limited=*/false).asVector();
     if (v.isZeroLength())
         fail(key, "must not be the zero vector");
     return v;
@@ -199,22 +211,27 @@ void JsonFields::finish() const
     }
 }
 
-double NumberOf(const Json& value, const std::string& file, const std::string& where, const std::string& what)
+double NumberOf(const Json& value, const std::string& file, const std::string& where, const std::string& what,
+                bool limited)
 {
     if (!IsNumber(value))
         Fail(file, where, what + " must be a number, not " + Describe(value));
     const double d = value.get<double>();
     if (!std::isfinite(d))
         Fail(file, where, what + " must be a finite number");
+    if (const std::string problem = MagnitudeProblem(d); limited && !problem.empty())
+        Fail(file, where, what + " " + problem + Describe(value));
     return d;
 }
 
-AcGePoint3d Point3dOf(const Json& value, const std::string& file, const std::string& where, const std::string& what)
+AcGePoint3d Point3dOf(const Json& value, const std::string& file, const std::string& where, const std::string& what,
+                      bool limited)
 {
     if (!value.is_array() || value.size() < 2 || value.size() > 3)
         Fail(file, where, what + " must be a point [x, y, z] or [x, y], not " + Describe(value));
-    const double z = value.size() == 3 ? NumberOf(value[2], file, where, what + " z") : 0.0;
-    return {NumberOf(value[0], file, where, what + " x"), NumberOf(value[1], file, where, what + " y"), z};
+    const double z = value.size() == 3 ? NumberOf(value[2], file, where, what + " z", limited) : 0.0;
+    return {NumberOf(value[0], file, where, what + " x", limited), NumberOf(value[1], file, where, what + " y", limited),
+            z};
 }
 
 } // namespace drawing

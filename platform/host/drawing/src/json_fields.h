@@ -18,6 +18,18 @@ namespace drawing {
 
 using Json = nlohmann::json;
 
+// The largest magnitude of a number in a drawing file. The curve kernel's
+// arithmetic needs squared distances and the tolerances that scale with
+// them to stay finite, and some of its tests multiply two squared distances:
+// its intersections go wrong from coordinates of about 1e80 on (1e154 would
+// overflow a square). 1e50 leaves a wide margin and is far beyond any real
+// drawing.
+constexpr double kLargestMagnitude = 1e50;
+constexpr const char* kLargestMagnitudeText = "1e50";
+
+// "must lie within ... " when |d| is above kLargestMagnitude, else empty.
+std::string MagnitudeProblem(double d);
+
 // Throws DrawingError "file: where: problem".
 [[noreturn]] void Fail(const std::string& file, const std::string& where, const std::string& problem);
 
@@ -56,7 +68,8 @@ public:
     AcGePoint3d point3d(const char* key, const AcGePoint3d& fallback);
     AcGePoint2d point2d(const char* key);
     AcGeVector3d vector3d(const char* key, const AcGeVector3d& fallback);
-    // A vector that may not be zero (a normal, an axis).
+    // A vector that gives only a direction (a normal): not zero, of any
+    // finite length (the kernel scales it to unit length).
     AcGeVector3d direction(const char* key);
     AcGeVector3d direction(const char* key, const AcGeVector3d& fallback);
     // An array field (an empty one when absent and not required).
@@ -75,8 +88,11 @@ private:
     std::set<std::string> asked_;
 };
 
-// Element helpers for arrays of values, used for point and number lists.
-double NumberOf(const Json& value, const std::string& file, const std::string& where, const std::string& what);
-AcGePoint3d Point3dOf(const Json& value, const std::string& file, const std::string& where, const std::string& what);
+// Element helpers for arrays of values, used for point and number lists;
+// limited: at most kLargestMagnitude.
+double NumberOf(const Json& value, const std::string& file, const std::string& where, const std::string& what,
+                bool limited = true);
+AcGePoint3d Point3dOf(const Json& value, const std::string& file, const std::string& where, const std::string& what,
+                      bool limited = true);
 
 } // namespace drawing

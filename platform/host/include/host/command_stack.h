@@ -45,6 +45,10 @@ public:
         std::wstring localName;
         Adesk::Int32 flags;
         AcRxFunctionPtr function;
+        // What the module passed besides: the user-interface context and the
+        // function code (the host's defaults are null and -1).
+        AcEdUIContext* uiContext;
+        int functionCode;
         HINSTANCE resourceHandle;
     };
     const std::vector<Command>& commands() const { return commands_; }

@@ -202,17 +202,19 @@ public:
         Adesk::Int32 identifier = 0;
     };
 
+    // What the curve kernel derives from the vertices (the segments'
+    // geometry, the lengths along the polyline, its path in the last plane
+    // frame asked for), made on first use and kept until the polyline
+    // changes; its layout belongs to the kernel.
+    struct Derived;
+    Derived& derived() const { return *derived_; }
+
 private:
-    // Lengths from the start to each vertex, filled on first use after a
-    // change of the vertices, bulges or closed flag (so that measuring along
-    // a long polyline does not walk all its segments each time).
-    const std::vector<double>& cumulativeLengths() const;
-    void lengthsChanged();
+    // Forgets what was derived; called by every change of the geometry.
+    void geometryChanged();
 
     std::vector<Vertex> vertices_;
-    mutable std::vector<double> lengths_;
-    mutable bool lengthsValid_ = false;
-    mutable std::mutex lengthsMutex_;
+    std::unique_ptr<Derived> derived_; // never null
     bool closed_ = false;
     double elevation_ = 0.0;
     double constantWidth_ = 0.0;
@@ -324,6 +326,26 @@ public:
                const AcGePoint3dArray& controlPoints, const AcGeDoubleArray& knots, const AcGeDoubleArray& weights,
                double controlPtTol = 0.0, double knotTol = 0.0);
     ~AcDbSpline() override;
+
+    // New data for the spline. Data that makes no curve leaves the spline as
+    // it was and gives eInvalidInput when it breaks one of the rules below,
+    // eDegenerateGeometry when it keeps them but still gives no curve (a
+    // cubic through the fit points whose control points are not finite).
+    // The constructors above make a null spline of such data instead.
+    Acad::ErrorStatus setFitData(const AcGePoint3dArray& fitPoints, int degree, double fitTolerance,
+                                 const AcGeVector3d& startTangent, const AcGeVector3d& endTangent);
+    Acad::ErrorStatus setNurbsData(int degree, Adesk::Boolean rational, Adesk::Boolean closed,
+                                   Adesk::Boolean periodic, const AcGePoint3dArray& controlPoints,
+                                   const AcGeDoubleArray& knots, const AcGeDoubleArray& weights,
+                                   double controlPtTol = 0.0, double knotTol = 0.0);
+    // The test host's own: the rule that spline data breaks, as a short
+    // English text, or nullptr when the data keeps every rule; for programs
+    // that check a drawing before they build it. Weights count only for a
+    // rational spline.
+    static const char* fitDataProblem(const AcGePoint3dArray& fitPoints, double fitTolerance,
+                                      const AcGeVector3d& startTangent, const AcGeVector3d& endTangent);
+    static const char* nurbsDataProblem(int degree, Adesk::Boolean rational, const AcGePoint3dArray& controlPoints,
+                                        const AcGeDoubleArray& knots, const AcGeDoubleArray& weights);
 
     Adesk::Boolean isNull() const;
     Adesk::Boolean hasFitData() const;

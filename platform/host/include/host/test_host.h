@@ -91,8 +91,13 @@ HOST_API void setMainThread(std::thread::id thread);
 // --- Faults ------------------------------------------------------------------
 // Refuses count document locks, after letting skip locks through.
 HOST_API void refuseLocks(int count, int skip = 0);
-// Opening this id fails with the status.
-HOST_API void failOpen(AcDbObjectId id, Acad::ErrorStatus status = Acad::eInvalidOpenState);
+// Opening this id fails with the status, after letting skip opens of it
+// through.
+HOST_API void failOpen(AcDbObjectId id, Acad::ErrorStatus status = Acad::eInvalidOpenState, int skip = 0);
+// Opening this id throws std::bad_alloc, as a host that runs out of memory
+// would. Native builds only: in the Windows builds the host is a DLL with a
+// run-time library of its own, which no exception may leave.
+HOST_API void throwOnOpen(AcDbObjectId id);
 // upgradeOpen of this object fails with the status.
 HOST_API void failUpgradeOpen(AcDbObjectId id, Acad::ErrorStatus status = Acad::eHadMultipleReaders);
 // Refuses count appendAcDbEntity calls (with eNotApplicable), after letting
@@ -100,6 +105,17 @@ HOST_API void failUpgradeOpen(AcDbObjectId id, Acad::ErrorStatus status = Acad::
 HOST_API void refuseAppends(int count, int skip = 0);
 // erase() of this object fails.
 HOST_API void refuseErase(AcDbObjectId id, Acad::ErrorStatus status = Acad::eCannotBeErasedByCaller);
+// Refuses count getSplitCurves calls of any curve (with eInvalidInput and no
+// pieces), after letting skip through.
+HOST_API void refuseSplits(int count, int skip = 0);
+// Refuses count getPlane calls of any curve (with eNotApplicable; the plane
+// and the planarity are left as they were), after letting skip through.
+HOST_API void refusePlanes(int count, int skip = 0);
+// Runs the action once, on the thread that splits, at the start of the
+// getSplitCurves call after skip such calls (refused ones included); lets
+// tests act at a known point of a break, such as raising the cancel flag
+// while a group's pieces wait to be appended.
+HOST_API void atSplit(std::function<void()> action, int skip = 0);
 // Each curve operation (parameters, points, lengths, intersections, splits)
 // first sleeps this long; lets tests catch a break in the middle.
 HOST_API void setCurveOperationDelay(std::chrono::microseconds delay);

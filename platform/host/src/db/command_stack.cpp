@@ -52,7 +52,8 @@ Acad::ErrorStatus AcEdCommandStack::addCommand(const ACHAR* groupName, const ACH
         if (hostdb::upperCase(c.group) == group && hostdb::upperCase(withoutUnderscore(c.globalName)) == global)
             return Acad::eDuplicateKey;
     }
-    commands_.push_back(Command{groupName, globalName, localName, commandFlags, function, resourceHandle});
+    commands_.push_back(
+        Command{groupName, globalName, localName, commandFlags, function, uiContext, functionCode, resourceHandle});
     return Acad::eOk;
 }
 

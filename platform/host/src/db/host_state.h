@@ -13,6 +13,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -46,11 +47,23 @@ struct State {
     std::map<const AcDbStub*, Acad::ErrorStatus> openFaults;
     std::map<const AcDbStub*, Acad::ErrorStatus> upgradeFaults;
     std::map<const AcDbStub*, Acad::ErrorStatus> eraseFaults;
+    // Opens of an id with an open fault let through before it fails.
+    std::map<const AcDbStub*, int> openSkips;
+    std::set<const AcDbStub*> throwingOpens;
+    int splitsToSkip = 0;
+    int splitsToRefuse = 0;
+    int planesToSkip = 0;
+    int planesToRefuse = 0;
+    int splitActionSkip = 0;
+    std::function<void()> splitAction;
     std::atomic<bool> anyObjectFault{false};
     // Raised (under the mutex) while a lock or append count is set; while
     // low, takeLockRefusal and takeAppendRefusal need not take the mutex.
     std::atomic<bool> anyLockFault{false};
     std::atomic<bool> anyAppendFault{false};
+    // Raised while a split or plane fault (or the split action) is set.
+    std::atomic<bool> anySplitFault{false};
+    std::atomic<bool> anyPlaneFault{false};
     std::atomic<long long> curveDelayMicroseconds{0};
 
     std::atomic<int> locksTaken{0};
@@ -67,8 +80,13 @@ bool takeLockRefusal();
 void countLockTaken();
 bool takeAppendRefusal();
 
-// The injected status for this stub, or eOk.
+// The injected status for this stub, or eOk. openFault consumes one of the
+// opens let through, and throws std::bad_alloc for a throwing open.
 Acad::ErrorStatus openFault(const AcDbStub* stub);
+// Each call consumes one split or plane query from the injected fault's
+// count; takeSplitRefusal first runs the split action when its turn has come.
+bool takeSplitRefusal();
+bool takePlaneRefusal();
 Acad::ErrorStatus upgradeFault(const AcDbStub* stub);
 Acad::ErrorStatus eraseFault(const AcDbStub* stub);
 

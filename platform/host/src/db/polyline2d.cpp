@@ -252,13 +252,16 @@ AcGeVector3d AcDb2dPolyline::normal() const
 
 Acad::ErrorStatus AcDb2dPolyline::setNormal(const AcGeVector3d& normal)
 {
-    // Exact zero test: any non-zero vector is a direction; it is kept unit length.
+    // Exact zero test: any non-zero vector is a direction; it is kept unit
+    // length. Finite components whose squares overflow are scaled first.
     const double length = normal.length();
-    if (length == 0.0 || !std::isfinite(length))
+    const bool overflows = std::isinf(length) && std::isfinite(normal.x) && std::isfinite(normal.y) &&
+                           std::isfinite(normal.z);
+    if (length == 0.0 || (!std::isfinite(length) && !overflows))
         return Acad::eInvalidInput;
     const Acad::ErrorStatus es = assertWriteEnabled();
     if (es == Acad::eOk)
-        normal_ = normal / length;
+        normal_ = overflows ? normal.normal() : normal / length;
     return es;
 }
 

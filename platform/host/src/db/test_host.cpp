@@ -1,6 +1,7 @@
 // The test host's controls (host/test_host.h): the scripted user, the logs,
 // the faults and the rule checks. The editor and the database read this
 // state through host_state.h.
+#include <new>
 #include <utility>
 
 #include "db/database_impl.h"
@@ -26,9 +27,17 @@ void State::clearFaultsLocked()
     openFaults.clear();
     upgradeFaults.clear();
     eraseFaults.clear();
+    openSkips.clear();
+    throwingOpens.clear();
+    splitsToSkip = splitsToRefuse = 0;
+    planesToSkip = planesToRefuse = 0;
+    splitActionSkip = 0;
+    splitAction = nullptr;
     anyObjectFault = false;
     anyLockFault = false;
     anyAppendFault = false;
+    anySplitFault = false;
+    anyPlaneFault = false;
     curveDelayMicroseconds = 0;
 }
 
@@ -56,6 +65,26 @@ Acad::ErrorStatus faultFor(const std::map<const AcDbStub*, Acad::ErrorStatus>& f
     std::lock_guard<std::mutex> guard(s.mutex);
     auto it = faults.find(stub);
     return it == faults.end() ? Acad::eOk : it->second;
+}
+
+// Sets a skip-then-refuse counter; armed tells the fast path that it (or
+// something else of the same call, alsoArmed) is set.
+void setCounter(int& skip, int& refuse, std::atomic<bool>& armed, int count, int skipCount, bool alsoArmed = false)
+{
+    State& s = state();
+    std::lock_guard<std::mutex> guard(s.mutex);
+    refuse = count;
+    skip = skipCount;
+    armed = count > 0 || skipCount > 0 || alsoArmed;
+}
+
+// Consumes one call from a counter; false at once while it is not armed.
+bool takeCounted(const std::atomic<bool>& armed, int& skip, int& refuse)
+{
+    if (!armed)
+        return false;
+    std::lock_guard<std::mutex> guard(state().mutex);
+    return takeFrom(skip, refuse);
 }
 
 void setObjectFault(std::map<const AcDbStub*, Acad::ErrorStatus>& faults, AcDbObjectId id,
@@ -86,13 +115,57 @@ void countLockTaken() { ++state().locksTaken; }
 bool takeAppendRefusal()
 {
     State& s = state();
-    if (!s.anyAppendFault)
-        return false;
-    std::lock_guard<std::mutex> guard(s.mutex);
-    return takeFrom(s.appendsToSkip, s.appendsToRefuse);
+    return takeCounted(s.anyAppendFault, s.appendsToSkip, s.appendsToRefuse);
 }
 
-Acad::ErrorStatus openFault(const AcDbStub* stub) { return faultFor(state().openFaults, stub); }
+Acad::ErrorStatus openFault(const AcDbStub* stub)
+{
+    State& s = state();
+    if (!s.anyObjectFault)
+        return Acad::eOk;
+    std::lock_guard<std::mutex> guard(s.mutex);
+    if (s.throwingOpens.count(stub) != 0)
+        throw std::bad_alloc();
+    auto it = s.openFaults.find(stub);
+    if (it == s.openFaults.end())
+        return Acad::eOk;
+    auto skip = s.openSkips.find(stub);
+    if (skip != s.openSkips.end() && skip->second > 0) {
+        --skip->second;
+        return Acad::eOk;
+    }
+    return it->second;
+}
+
+bool takeSplitRefusal()
+{
+    State& s = state();
+    if (!s.anySplitFault)
+        return false;
+    std::function<void()> action;
+    bool refused = false;
+    {
+        std::lock_guard<std::mutex> guard(s.mutex);
+        if (s.splitAction) {
+            if (s.splitActionSkip > 0)
+                --s.splitActionSkip;
+            else
+                action = std::move(s.splitAction), s.splitAction = nullptr;
+        }
+        refused = takeFrom(s.splitsToSkip, s.splitsToRefuse);
+    }
+    // Outside the mutex: the action may call the test host itself.
+    if (action)
+        action();
+    return refused;
+}
+
+bool takePlaneRefusal()
+{
+    State& s = state();
+    return takeCounted(s.anyPlaneFault, s.planesToSkip, s.planesToRefuse);
+}
+
 Acad::ErrorStatus upgradeFault(const AcDbStub* stub) { return faultFor(state().upgradeFaults, stub); }
 Acad::ErrorStatus eraseFault(const AcDbStub* stub) { return faultFor(state().eraseFaults, stub); }
 
@@ -271,7 +344,21 @@ void refuseLocks(int count, int skip)
     s.anyLockFault = count > 0 || skip > 0;
 }
 
-void failOpen(AcDbObjectId id, Acad::ErrorStatus status) { hostdb::setObjectFault(state().openFaults, id, status); }
+void failOpen(AcDbObjectId id, Acad::ErrorStatus status, int skip)
+{
+    hostdb::setObjectFault(state().openFaults, id, status);
+    State& s = state();
+    std::lock_guard<std::mutex> guard(s.mutex);
+    s.openSkips[id] = skip;
+}
+
+void throwOnOpen(AcDbObjectId id)
+{
+    State& s = state();
+    std::lock_guard<std::mutex> guard(s.mutex);
+    s.throwingOpens.insert(id);
+    s.anyObjectFault = true;
+}
 
 void failUpgradeOpen(AcDbObjectId id, Acad::ErrorStatus status)
 {
@@ -281,13 +368,36 @@ void failUpgradeOpen(AcDbObjectId id, Acad::ErrorStatus status)
 void refuseAppends(int count, int skip)
 {
     State& s = state();
-    std::lock_guard<std::mutex> guard(s.mutex);
-    s.appendsToRefuse = count;
-    s.appendsToSkip = skip;
-    s.anyAppendFault = count > 0 || skip > 0;
+    hostdb::setCounter(s.appendsToSkip, s.appendsToRefuse, s.anyAppendFault, count, skip);
 }
 
 void refuseErase(AcDbObjectId id, Acad::ErrorStatus status) { hostdb::setObjectFault(state().eraseFaults, id, status); }
+
+void refuseSplits(int count, int skip)
+{
+    State& s = state();
+    bool actionSet = false;
+    {
+        std::lock_guard<std::mutex> guard(s.mutex);
+        actionSet = s.splitAction != nullptr;
+    }
+    hostdb::setCounter(s.splitsToSkip, s.splitsToRefuse, s.anySplitFault, count, skip, actionSet);
+}
+
+void refusePlanes(int count, int skip)
+{
+    State& s = state();
+    hostdb::setCounter(s.planesToSkip, s.planesToRefuse, s.anyPlaneFault, count, skip);
+}
+
+void atSplit(std::function<void()> action, int skip)
+{
+    State& s = state();
+    std::lock_guard<std::mutex> guard(s.mutex);
+    s.splitAction = std::move(action);
+    s.splitActionSkip = skip;
+    s.anySplitFault = true;
+}
 
 void setCurveOperationDelay(std::chrono::microseconds delay) { state().curveDelayMicroseconds = delay.count(); }
 

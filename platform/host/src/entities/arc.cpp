@@ -187,6 +187,8 @@ Acad::ErrorStatus AcDbArc::getParamAtDist(double dist, double& param) const
 Acad::ErrorStatus AcDbArc::getSplitCurves(const AcGeDoubleArray& params, AcDbVoidPtrArray& curveSegments) const
 {
     const hostcurve::CurveOperation operation;
+    if (hostcurve::splitRefused())
+        return Acad::eInvalidInput;
     assertReadEnabled();
     CircleGeom g;
     double t0, t1;
@@ -216,6 +218,8 @@ Acad::ErrorStatus AcDbArc::getSplitCurves(const AcGeDoubleArray& params, AcDbVoi
 Acad::ErrorStatus AcDbArc::getPlane(AcGePlane& plane, AcDb::Planarity& planarity) const
 {
     const hostcurve::CurveOperation operation;
+    if (hostcurve::planeRefused())
+        return Acad::eNotApplicable;
     assertReadEnabled();
     CircleGeom g;
     double t0, t1;

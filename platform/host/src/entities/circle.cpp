@@ -152,6 +152,8 @@ Acad::ErrorStatus AcDbCircle::getParamAtDist(double dist, double& param) const
 Acad::ErrorStatus AcDbCircle::getSplitCurves(const AcGeDoubleArray& params, AcDbVoidPtrArray& curveSegments) const
 {
     const hostcurve::CurveOperation operation;
+    if (hostcurve::splitRefused())
+        return Acad::eInvalidInput;
     assertReadEnabled();
     CircleGeom g;
     if (!g.set(center_, normal_, radius_))
@@ -183,6 +185,8 @@ Acad::ErrorStatus AcDbCircle::getSplitCurves(const AcGeDoubleArray& params, AcDb
 Acad::ErrorStatus AcDbCircle::getPlane(AcGePlane& plane, AcDb::Planarity& planarity) const
 {
     const hostcurve::CurveOperation operation;
+    if (hostcurve::planeRefused())
+        return Acad::eNotApplicable;
     assertReadEnabled();
     CircleGeom g;
     if (!g.set(center_, normal_, radius_))

@@ -3,9 +3,12 @@
 #include "entities/curve_support.h"
 
 #include <cmath>
+#include <cstring>
 #include <thread>
 
+#include "db/host_state.h"
 #include "entities/circular.h"
+#include "entities/polyline_geometry.h"
 #include "entities/spline_data.h"
 #include "host/test_host.h"
 #include "host/tolerances.h"
@@ -31,6 +34,10 @@ CurveOperation::CurveOperation()
 
 CurveOperation::~CurveOperation() { --operationDepth; }
 
+bool splitRefused() { return hostdb::takeSplitRefusal(); }
+
+bool planeRefused() { return hostdb::takePlaneRefusal(); }
+
 void ocsAxes(const AcGeVector3d& n, AcGeVector3d& xAxis, AcGeVector3d& yAxis)
 {
     // The world Z axis either way, the common case, without arithmetic.
@@ -54,6 +61,11 @@ bool unitNormal(const AcGeVector3d& normal, AcGeVector3d& unit)
     const double len = normal.length();
     if (!(len > 0.0))
         return false;
+    if (std::isinf(len)) {
+        // The squares overflow; AcGeVector3d::normal scales first.
+        unit = normal.normal();
+        return true;
+    }
     unit = len == 1.0 ? normal : normal / len;
     return true;
 }
@@ -95,12 +107,15 @@ Frame Frame::of(const AcGePoint3d& pointOnPlane, const AcGeVector3d& n)
 
 namespace {
 
+// The polyline's vertices in space, as getPointAt gives them (its
+// coordinate system made once).
 void addPolylinePoints(const AcDbPolyline* pl, std::vector<AcGePoint3d>& out)
 {
+    const hostpolyline::Ocs ocs = hostpolyline::ocsOf(pl->normal(), pl->elevation());
     for (unsigned int i = 0; i < pl->numVerts(); ++i) {
-        AcGePoint3d p;
+        AcGePoint2d p;
         pl->getPointAt(i, p);
-        out.push_back(p);
+        out.push_back(ocs.toWorld(hostpolyline::v2(p)));
     }
 }
 
@@ -197,6 +212,58 @@ bool shapeOf(const AcDbCurve* curve, CurveShape& s)
     return true;
 }
 
+namespace {
+
+// The polyline's segments in the frame, its repeated vertices left out.
+void polylinePath(const AcDbPolyline* pl, const Frame& f, Path& path)
+{
+    const unsigned int n = pl->numVerts();
+    AcGeVector3d un;
+    unitNormal(pl->normal(), un);
+    const double orient = un.dotProduct(f.n) >= 0.0 ? 1.0 : -1.0;
+    const unsigned int segs = n == 0 ? 0 : (pl->isClosed() ? n : n - 1);
+    for (unsigned int i = 0; i < segs; ++i) {
+        AcGePoint3d p0, p1;
+        pl->getPointAt(i, p0);
+        pl->getPointAt((i + 1) % n, p1);
+        double bulge = 0.0;
+        pl->getBulgeAt(i, bulge);
+        const V2 a = f.to2d(p0), b = f.to2d(p1);
+        if (hostgeom::sameExactly(a, b))
+            continue; // a repeated vertex has no length
+        path.add(hostgeom::makeBulgeSegment(a, b, orient * bulge));
+    }
+    path.closed = pl->isClosed();
+    if (path.elements.empty() && n > 0) {
+        // A polyline that is one point still meets what passes through it.
+        AcGePoint3d p;
+        pl->getPointAt(0, p);
+        path.add(hostgeom::makeSegment(f.to2d(p), f.to2d(p)));
+    }
+}
+
+// The spline's Bezier pieces in the frame.
+void splinePath(const AcDbSpline::Data& d, const Frame& f, Path& path)
+{
+    for (const hostgeom::BezierSpan& span : d.pieces().bezier) {
+        std::vector<H3> cp;
+        cp.reserve(span.cp.size());
+        for (const hostgeom::H4& h : span.cp) {
+            const V2 q = f.to2d(AcGePoint3d(h.x / h.w, h.y / h.w, h.z / h.w));
+            cp.push_back(H3{q.x * h.w, q.y * h.w, h.w});
+        }
+        path.add(hostgeom::makeBezier(std::move(cp)));
+    }
+    // The ends of the curve exactly as the spline reports them.
+    if (!path.elements.empty()) {
+        path.elements.front().a = f.to2d(d.startPoint);
+        path.elements.back().b = f.to2d(d.endPoint);
+    }
+    path.closed = d.closedGeometry;
+}
+
+} // namespace
+
 bool pathOf(const AcDbCurve* curve, const Frame& f, Path& path)
 {
     // Emptied, not replaced: a caller that reuses its path keeps its memory.
@@ -250,55 +317,47 @@ bool pathOf(const AcDbCurve* curve, const Frame& f, Path& path)
         return true;
     }
     if (curve->isKindOf(AcDbPolyline::desc())) {
-        const auto* pl = static_cast<const AcDbPolyline*>(curve);
-        const unsigned int n = pl->numVerts();
-        AcGeVector3d un;
-        unitNormal(pl->normal(), un);
-        const double orient = un.dotProduct(f.n) >= 0.0 ? 1.0 : -1.0;
-        const unsigned int segs = n == 0 ? 0 : (pl->isClosed() ? n : n - 1);
-        for (unsigned int i = 0; i < segs; ++i) {
-            AcGePoint3d p0, p1;
-            pl->getPointAt(i, p0);
-            pl->getPointAt((i + 1) % n, p1);
-            double bulge = 0.0;
-            pl->getBulgeAt(i, bulge);
-            const V2 a = f.to2d(p0), b = f.to2d(p1);
-            if (hostgeom::sameExactly(a, b))
-                continue; // a repeated vertex has no length
-            path.add(hostgeom::makeBulgeSegment(a, b, orient * bulge));
-        }
-        path.closed = pl->isClosed();
-        if (path.elements.empty() && n > 0) {
-            // A polyline that is one point still meets what passes through it.
-            AcGePoint3d p;
-            pl->getPointAt(0, p);
-            path.add(hostgeom::makeSegment(f.to2d(p), f.to2d(p)));
-        }
+        polylinePath(static_cast<const AcDbPolyline*>(curve), f, path);
         return true;
     }
     if (cls == AcDbSpline::desc()) {
         const AcDbSpline::Data& d = static_cast<const AcDbSpline*>(curve)->data();
         if (d.null)
             return false;
-        for (const hostgeom::BezierSpan& span : d.bezier) {
-            std::vector<H3> cp;
-            cp.reserve(span.cp.size());
-            for (const hostgeom::H4& h : span.cp) {
-                const V2 q = f.to2d(AcGePoint3d(h.x / h.w, h.y / h.w, h.z / h.w));
-                cp.push_back(H3{q.x * h.w, q.y * h.w, h.w});
-            }
-            path.add(hostgeom::makeBezier(std::move(cp)));
-        }
-        // The ends of the curve exactly as the spline reports them.
-        if (!path.elements.empty()) {
-            path.elements.front().a = f.to2d(d.startPoint);
-            path.elements.back().b = f.to2d(d.endPoint);
-        }
-        path.closed = d.closedGeometry;
+        splinePath(d, f, path);
         return true;
     }
     return false;
 }
+
+bool sameFrame(const Frame& a, const Frame& b)
+{
+    const double fa[12] = {a.origin.x, a.origin.y, a.origin.z, a.u.x, a.u.y, a.u.z,
+                           a.v.x,      a.v.y,      a.v.z,      a.n.x, a.n.y, a.n.z};
+    const double fb[12] = {b.origin.x, b.origin.y, b.origin.z, b.u.x, b.u.y, b.u.z,
+                           b.v.x,      b.v.y,      b.v.z,      b.n.x, b.n.y, b.n.z};
+    // Bit for bit: -0 and +0 may round differently downstream.
+    return std::memcmp(fa, fb, sizeof fa) == 0;
+}
+
+bool PathInFrame::set(const AcDbCurve* curve, const Frame& frame)
+{
+    kept_.reset();
+    if (curve->isKindOf(AcDbPolyline::desc())) {
+        const auto* pl = static_cast<const AcDbPolyline*>(curve);
+        kept_ = pl->derived().path.get(frame, [&](Path& p) { polylinePath(pl, frame, p); });
+        return true;
+    }
+    if (curve->isA() == AcDbSpline::desc()) {
+        const AcDbSpline::Data& d = static_cast<const AcDbSpline*>(curve)->data();
+        if (d.null)
+            return false;
+        kept_ = d.path.get(frame, [&](Path& p) { splinePath(d, frame, p); });
+        return true;
+    }
+    return pathOf(curve, frame, own_);
+}
+
 
 double distanceToPath(const Path& path, V2 p)
 {

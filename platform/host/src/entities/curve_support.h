@@ -7,6 +7,8 @@
 // the intersection dispatch (intersect_with.cpp).
 #pragma once
 
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include "geometry/path.h"
@@ -27,6 +29,13 @@ public:
     CurveOperation(const CurveOperation&) = delete;
     CurveOperation& operator=(const CurveOperation&) = delete;
 };
+
+// The test host's injected refusals (TestHost::refuseSplits, refusePlanes):
+// true when this split or plane query is to fail. Each call consumes one
+// from the count; a split also runs the action of TestHost::atSplit when its
+// turn has come.
+bool splitRefused();
+bool planeRefused();
 
 inline bool finite(const AcGePoint3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 inline bool finite(const AcGeVector3d& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
@@ -90,6 +99,62 @@ struct CurveShape {
 bool shapeOf(const AcDbCurve* curve, CurveShape& shape);
 // The curve as a path in the frame; false for a class the kernel lacks.
 bool pathOf(const AcDbCurve* curve, const Frame& frame, hostgeom::Path& path);
+
+// A curve's path in one frame, as a curve keeps it.
+struct FramedPath {
+    Frame frame;
+    hostgeom::Path path;
+};
+
+// True when the frames are the same to the bit (a path made in one is then
+// the path made in the other).
+bool sameFrame(const Frame& a, const Frame& b);
+
+// The path of the last frame asked for, kept by a curve until it changes
+// (polylines and splines, whose paths are costly to make). Safe to use from
+// several threads at once; a path handed out stays alive while it is held,
+// even when another frame replaces it here.
+class KeptPath {
+public:
+    // The kept path when it was made in exactly this frame, else the one
+    // build(path) makes, kept in its place.
+    template <typename Build>
+    std::shared_ptr<const FramedPath> get(const Frame& frame, Build build)
+    {
+        const std::lock_guard<std::mutex> guard(mutex_);
+        if (!kept_ || !sameFrame(kept_->frame, frame)) {
+            auto made = std::make_shared<FramedPath>();
+            made->frame = frame;
+            build(made->path);
+            kept_ = std::move(made);
+        }
+        return kept_;
+    }
+    void clear()
+    {
+        const std::lock_guard<std::mutex> guard(mutex_);
+        kept_.reset();
+    }
+
+private:
+    std::mutex mutex_;
+    std::shared_ptr<const FramedPath> kept_;
+};
+
+// A curve's path in a frame for one computation: the path the curve keeps,
+// or one made here for the curves that keep none.
+class PathInFrame {
+public:
+    // False for a class the kernel lacks or a curve that is not one.
+    bool set(const AcDbCurve* curve, const Frame& frame);
+    const hostgeom::Path& path() const { return kept_ ? kept_->path : own_; }
+    // Lets go of a kept path (a reused object would hold it until its next use).
+    void release() { kept_.reset(); }
+
+private:
+    std::shared_ptr<const FramedPath> kept_;
+    hostgeom::Path own_;
+};
 
 // Distance from a 2D point to a path.
 double distanceToPath(const hostgeom::Path& path, V2 p);

@@ -16,6 +16,7 @@
 
 #include "entities/curve_support.h"
 #include "entities/spline_data.h"
+#include "geometry/near_kept.h"
 #include "geometry/nurbs_intersect3d.h"
 #include "geometry/nurbs_plane.h"
 #include "geometry/scratch.h"
@@ -27,12 +28,11 @@ using hostgeom::Path;
 
 namespace {
 
-// The defining data of a curve, for ordering two curves of one class.
-void keyOf(const AcDbCurve* c, std::vector<double>& key)
+// The defining data of a curve (of the given shape), for ordering two
+// curves of one class.
+void keyOf(const AcDbCurve* c, const CurveShape& s, std::vector<double>& key)
 {
     key.clear();
-    HOST_SCRATCH CurveShape s;
-    shapeOf(c, s);
     for (const AcGePoint3d& p : s.planePoints) {
         key.push_back(p.x);
         key.push_back(p.y);
@@ -61,14 +61,14 @@ void keyOf(const AcDbCurve* c, std::vector<double>& key)
 }
 
 // True when b should be the first operand instead of a.
-bool swapOperands(const AcDbCurve* a, const AcDbCurve* b)
+bool swapOperands(const AcDbCurve* a, const CurveShape& sa, const AcDbCurve* b, const CurveShape& sb)
 {
     const int ra = classRank(a), rb = classRank(b);
     if (ra != rb)
         return rb < ra;
     HOST_SCRATCH std::vector<double> ka, kb;
-    keyOf(a, ka);
-    keyOf(b, kb);
+    keyOf(a, sa, ka);
+    keyOf(b, sb, kb);
     return std::lexicographical_compare(kb.begin(), kb.end(), ka.begin(), ka.end());
 }
 
@@ -95,12 +95,15 @@ struct EndSnapper {
     }
 };
 
-void appendUnique(AcGePoint3dArray& points, int first, const AcGePoint3d& p, double tol)
+// Appends p unless it lies within tol of a point appended from first on.
+void appendUnique(AcGePoint3dArray& points, int first, const AcGePoint3d& p, double tol, hostgeom::NearKept& kept)
 {
-    for (int i = first; i < points.length(); ++i)
-        if (points[i].distanceTo(p) <= tol)
-            return;
-    points.append(p);
+    const bool repeat = kept.any(
+        static_cast<size_t>(points.length() - first), p.x, p.y, tol,
+        [&](size_t k) { return std::make_pair(points[first + int(k)].x, points[first + int(k)].y); },
+        [&](size_t k) { return points[first + int(k)].distanceTo(p) <= tol; });
+    if (!repeat)
+        points.append(p);
 }
 
 // Two lines in space: the plane through the first that holds the second,
@@ -125,8 +128,9 @@ Acad::ErrorStatus skewLines(const AcDbLine* a, const AcDbLine* b, const AcGePoin
     EndSnapper snap;
     snap.addCurve(a);
     snap.addCurve(b);
+    hostgeom::NearKept kept;
     for (int i = 0; i < h.count; ++i)
-        appendUnique(points, firstPoint, snap.snap(f.to3d(h.p[i]) + f.n * f.height(as), tol), tol);
+        appendUnique(points, firstPoint, snap.snap(f.to3d(h.p[i]) + f.n * f.height(as), tol), tol, kept);
     return Acad::eOk;
 }
 
@@ -297,32 +301,35 @@ Acad::ErrorStatus intersectWith(const AcDbCurve* self, const AcDbEntity* other, 
     const auto* otherCurve = static_cast<const AcDbCurve*>(other);
     const AcDbCurve* a = self;
     const AcDbCurve* b = otherCurve;
-    if (a != b && swapOperands(a, b))
-        std::swap(a, b);
-
     // Reused from call to call on each thread: most pairs need no memory of
     // their own then.
     HOST_SCRATCH CurveShape sa, sb;
-    if (!shapeOf(a, sa) || !shapeOf(b, sb))
+    const bool shaped = shapeOf(a, sa) && shapeOf(b, sb);
+    if (!shaped)
         return Acad::eInvalidInput;
+    if (a != b && swapOperands(a, sa, b, sb)) {
+        std::swap(a, b);
+        std::swap(sa, sb);
+    }
     const double tol = pointTolerance(std::max(sa.magnitude, sb.magnitude));
     EndSnapper snap;
     snap.addCurve(a);
     snap.addCurve(b);
     const int first = points.length();
+    hostgeom::NearKept kept;
     if (sa.kind == CurveShape::kNonPlanar || sb.kind == CurveShape::kNonPlanar) {
         std::vector<AcGePoint3d> found;
         if (sa.kind == CurveShape::kNonPlanar && sb.kind == CurveShape::kNonPlanar) {
             found = hostgeom::intersectNurbs3d(static_cast<const AcDbSpline*>(a)->data().curve,
                                                static_cast<const AcDbSpline*>(b)->data().curve, tol);
             for (const AcGePoint3d& p : found)
-                appendUnique(points, first, snap.snap(p, tol), tol);
+                appendUnique(points, first, snap.snap(p, tol), tol, kept);
             return Acad::eOk;
         }
         twistedSpline(sa.kind == CurveShape::kNonPlanar ? a : b, sa.kind == CurveShape::kNonPlanar ? b : a,
                       sa.kind == CurveShape::kNonPlanar ? sb : sa, tol, found);
         for (const AcGePoint3d& p : found)
-            appendUnique(points, first, snap.snap(p, tol), tol);
+            appendUnique(points, first, snap.snap(p, tol), tol, kept);
         return Acad::eOk;
     }
 
@@ -331,19 +338,22 @@ Acad::ErrorStatus intersectWith(const AcDbCurve* self, const AcDbEntity* other, 
                                                                                    ? sb.pointOnPlane
                                                                                    : sa.lineStart);
     if (inPlane(sa, f, h0, tol) && inPlane(sb, f, h0, tol)) {
-        HOST_SCRATCH Path pa, pb;
+        HOST_SCRATCH PathInFrame pa, pb;
         HOST_SCRATCH std::vector<Hit> hits;
-        if (!pathOf(a, f, pa) || !pathOf(b, f, pb))
-            return Acad::eInvalidInput;
-        hostgeom::intersectPaths(pa, pb, tol, hits);
-        for (const Hit& h : hits)
-            appendUnique(points, first, snap.snap(f.to3d(h.p) + f.n * h0, tol), tol);
-        return Acad::eOk;
+        const bool made = pa.set(a, f) && pb.set(b, f);
+        if (made) {
+            hostgeom::intersectPaths(pa.path(), pb.path(), tol, hits);
+            for (const Hit& h : hits)
+                appendUnique(points, first, snap.snap(f.to3d(h.p) + f.n * h0, tol), tol, kept);
+        }
+        pa.release();
+        pb.release();
+        return made ? Acad::eOk : Acad::eInvalidInput;
     }
     std::vector<AcGePoint3d> across;
     acrossPlanes(a, sa, b, sb, tol, across);
     for (const AcGePoint3d& p : across)
-        appendUnique(points, first, snap.snap(p, tol), tol);
+        appendUnique(points, first, snap.snap(p, tol), tol, kept);
     return Acad::eOk;
 }
 

@@ -179,6 +179,8 @@ Acad::ErrorStatus AcDbLine::getParamAtDist(double dist, double& param) const
 Acad::ErrorStatus AcDbLine::getSplitCurves(const AcGeDoubleArray& params, AcDbVoidPtrArray& curveSegments) const
 {
     const hostcurve::CurveOperation operation;
+    if (hostcurve::splitRefused())
+        return Acad::eInvalidInput;
     assertReadEnabled();
     const double len = start_.distanceTo(end_);
     if (!std::isfinite(len))
@@ -216,6 +218,8 @@ Acad::ErrorStatus AcDbLine::getSplitCurves(const AcGeDoubleArray& params, AcDbVo
 Acad::ErrorStatus AcDbLine::getPlane(AcGePlane& plane, AcDb::Planarity& planarity) const
 {
     const hostcurve::CurveOperation operation;
+    if (hostcurve::planeRefused())
+        return Acad::eNotApplicable;
     assertReadEnabled();
     if (!finite(start_) || !finite(end_) || !finite(normal_))
         return Acad::eInvalidInput;

@@ -10,7 +10,7 @@ using namespace hostpolyline;
 
 HOST_RX_DEFINE_MEMBERS(AcDbPolyline, AcDbCurve)
 
-AcDbPolyline::AcDbPolyline(unsigned int numVerts) { vertices_.reserve(numVerts); }
+AcDbPolyline::AcDbPolyline(unsigned int numVerts) : derived_(std::make_unique<Derived>()) { vertices_.reserve(numVerts); }
 AcDbPolyline::~AcDbPolyline() = default;
 
 unsigned int AcDbPolyline::numVerts() const
@@ -64,7 +64,7 @@ Acad::ErrorStatus AcDbPolyline::addVertexAt(unsigned int index, const AcGePoint2
     v.identifier = vertexIdentifier;
 #endif
     vertices_.insert(vertices_.begin() + index, v);
-    lengthsChanged();
+    geometryChanged();
     return Acad::eOk;
 }
 
@@ -76,7 +76,7 @@ Acad::ErrorStatus AcDbPolyline::removeVertexAt(unsigned int index)
     if (index >= vertices_.size())
         return Acad::eInvalidIndex;
     vertices_.erase(vertices_.begin() + index);
-    lengthsChanged();
+    geometryChanged();
     return Acad::eOk;
 }
 
@@ -99,7 +99,7 @@ Acad::ErrorStatus AcDbPolyline::setBulgeAt(unsigned int index, double bulge)
     if (!std::isfinite(bulge))
         return Acad::eInvalidInput;
     vertices_[index].bulge = bulge;
-    lengthsChanged();
+    geometryChanged();
     return Acad::eOk;
 }
 
@@ -154,7 +154,7 @@ void AcDbPolyline::setClosed(Adesk::Boolean closed)
 {
     if (assertWriteEnabled() == Acad::eOk) {
         closed_ = closed;
-        lengthsChanged();
+        geometryChanged();
     }
 }
 
@@ -166,8 +166,10 @@ double AcDbPolyline::elevation() const
 
 void AcDbPolyline::setElevation(double elevation)
 {
-    if (assertWriteEnabled() == Acad::eOk && std::isfinite(elevation))
+    if (assertWriteEnabled() == Acad::eOk && std::isfinite(elevation)) {
         elevation_ = elevation;
+        geometryChanged();
+    }
 }
 
 AcGeVector3d AcDbPolyline::normal() const
@@ -180,7 +182,10 @@ Acad::ErrorStatus AcDbPolyline::setNormal(const AcGeVector3d& normal)
 {
     AcGeVector3d unit;
     const bool valid = hostcurve::unitNormal(normal, unit);
-    return setChecked(normal_, unit, valid);
+    const Acad::ErrorStatus es = setChecked(normal_, unit, valid);
+    if (es == Acad::eOk)
+        geometryChanged();
+    return es;
 }
 
 double AcDbPolyline::thickness() const

@@ -4,32 +4,14 @@
 // angle). Vertex i is at parameter i exactly.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "entities/intersect_with.h"
 #include "entities/polyline_geometry.h"
 
 using namespace hostpolyline;
 
-void AcDbPolyline::lengthsChanged()
-{
-    const std::lock_guard<std::mutex> guard(lengthsMutex_);
-    lengthsValid_ = false;
-}
-
-const std::vector<double>& AcDbPolyline::cumulativeLengths() const
-{
-    const std::lock_guard<std::mutex> guard(lengthsMutex_);
-    if (!lengthsValid_) {
-        const Segments segs{vertices_, closed_};
-        lengths_.assign(1, 0.0);
-        for (unsigned int i = 0; i < segs.count(); ++i)
-            lengths_.push_back(lengths_.back() + hostgeom::elementLength(segs.at(i)));
-        lengthsValid_ = true;
-    }
-    // Filled once and left alone until the next change, which needs the
-    // polyline open for write (so no reader holds the reference then).
-    return lengths_;
-}
+void AcDbPolyline::geometryChanged() { derived_->clear(); }
 
 Adesk::Boolean AcDbPolyline::isClosed() const
 {
@@ -54,7 +36,7 @@ Acad::ErrorStatus AcDbPolyline::getEndParam(double& param) const
     assertReadEnabled();
     if (vertices_.empty())
         return Acad::eDegenerateGeometry;
-    param = Segments{vertices_, closed_}.count();
+    param = segmentCount(vertices_, closed_);
     return Acad::eOk;
 }
 
@@ -64,7 +46,7 @@ Acad::ErrorStatus AcDbPolyline::getPointAtParam(double param, AcGePoint3d& point
     assertReadEnabled();
     if (vertices_.empty())
         return Acad::eDegenerateGeometry;
-    const Segments segs{vertices_, closed_};
+    const Segments segs = segmentsOf(*derived_, vertices_, closed_);
     if (!finiteData(vertices_, normal_, elevation_) || !clampParam(param, segs.count()))
         return Acad::eInvalidInput;
     point = ocsOf(normal_, elevation_).toWorld(segs.pointAt(param));
@@ -84,10 +66,9 @@ Acad::ErrorStatus AcDbPolyline::getParamAtPoint(const AcGePoint3d& point, double
         HostTol::kOnCurveSlack *
         hostcurve::pointTolerance(std::max(hostcurve::magnitude(point), magnitudeOf(vertices_, elevation_)));
     // Vertices first, so that a point at a vertex gets its whole parameter.
-    const Segments segs{vertices_, closed_};
+    const Segments segs = segmentsOf(*derived_, vertices_, closed_);
     for (unsigned int i = 0; i < vertices_.size(); ++i) {
-        AcGePoint3d p;
-        getPointAt(i, p);
+        const AcGePoint3d p = ocs.toWorld(v2(vertices_[i].point)); // as getPointAt gives it
         if (p.distanceTo(point) <= tol) {
             param = i;
             return Acad::eOk;
@@ -97,6 +78,12 @@ Acad::ErrorStatus AcDbPolyline::getParamAtPoint(const AcGePoint3d& point, double
     const V2 q = ocs.toOcs(point, height);
     double best = INFINITY, bestParam = 0.0;
     for (unsigned int i = 0; i < segs.count(); ++i) {
+        // A segment whose box lies farther than the nearest so far (by more
+        // than any rounding of a projection) cannot be nearer.
+        const hostgeom::Box2& box = segs.at(i).box;
+        const double off = std::max({box.x0 - q.x, q.x - box.x1, box.y0 - q.y, q.y - box.y1});
+        if (off > best + tol)
+            continue;
         const hostgeom::Projection pr = hostgeom::project(segs.at(i), q);
         const double d = std::hypot(pr.distance, height);
         if (d < best) {
@@ -116,10 +103,10 @@ Acad::ErrorStatus AcDbPolyline::getDistAtParam(double param, double& dist) const
     assertReadEnabled();
     if (vertices_.empty())
         return Acad::eDegenerateGeometry;
-    const Segments segs{vertices_, closed_};
+    const Segments segs = segmentsOf(*derived_, vertices_, closed_);
     if (!finiteData(vertices_, normal_, elevation_) || !clampParam(param, segs.count()))
         return Acad::eInvalidInput;
-    const std::vector<double>& cum = cumulativeLengths();
+    const std::vector<double>& cum = madeSegments(*derived_, vertices_, closed_).lengths;
     const unsigned int i = std::min(static_cast<unsigned int>(param), segs.count() == 0 ? 0u : segs.count() - 1);
     dist = segs.count() == 0 ? 0.0 : cum[i] + (cum[i + 1] - cum[i]) * (param - i);
     return Acad::eOk;
@@ -131,10 +118,10 @@ Acad::ErrorStatus AcDbPolyline::getParamAtDist(double dist, double& param) const
     assertReadEnabled();
     if (vertices_.empty())
         return Acad::eDegenerateGeometry;
-    const Segments segs{vertices_, closed_};
+    const Segments segs = segmentsOf(*derived_, vertices_, closed_);
     if (!finiteData(vertices_, normal_, elevation_) || !std::isfinite(dist))
         return Acad::eInvalidInput;
-    const std::vector<double>& cum = cumulativeLengths();
+    const std::vector<double>& cum = madeSegments(*derived_, vertices_, closed_).lengths;
     if (!clampParam(dist, cum.back()))
         return Acad::eInvalidInput;
     if (segs.count() == 0) {
@@ -152,6 +139,8 @@ Acad::ErrorStatus AcDbPolyline::getParamAtDist(double dist, double& param) const
 Acad::ErrorStatus AcDbPolyline::getSplitCurves(const AcGeDoubleArray& params, AcDbVoidPtrArray& curveSegments) const
 {
     const hostcurve::CurveOperation operation;
+    if (hostcurve::splitRefused())
+        return Acad::eInvalidInput;
     assertReadEnabled();
     if (vertices_.empty())
         return Acad::eDegenerateGeometry;
@@ -160,7 +149,7 @@ Acad::ErrorStatus AcDbPolyline::getSplitCurves(const AcGeDoubleArray& params, Ac
     for (double p : params)
         if (!std::isfinite(p))
             return Acad::eInvalidInput;
-    const Segments segs{vertices_, closed_};
+    const Segments segs = segmentsOf(*derived_, vertices_, closed_);
     const double end = segs.count();
     const unsigned int n = static_cast<unsigned int>(vertices_.size());
     const double tol = hostcurve::pointTolerance(magnitudeOf(vertices_, elevation_));
@@ -233,6 +222,8 @@ Acad::ErrorStatus AcDbPolyline::getSplitCurves(const AcGeDoubleArray& params, Ac
 Acad::ErrorStatus AcDbPolyline::getPlane(AcGePlane& plane, AcDb::Planarity& planarity) const
 {
     const hostcurve::CurveOperation operation;
+    if (hostcurve::planeRefused())
+        return Acad::eNotApplicable;
     assertReadEnabled();
     if (!finiteData(vertices_, normal_, elevation_))
         return Acad::eInvalidInput;
@@ -263,19 +254,31 @@ Acad::ErrorStatus AcDbPolyline::transformBy(const AcGeMatrix3d& xform)
     const double scale = xform.scale();
     // A mirror turns every arc the other way about the normal.
     const double bulgeSign = xform.det() < 0.0 ? -1.0 : 1.0;
+    // What the polyline keeps stays when the transformation leaves the
+    // vertices and bulges as they were to the bit (an alignment that is the
+    // identity), and its path when the plane stays too.
+    bool moved = false;
     for (Vertex& v : vertices_) {
         AcGePoint3d p = from.toWorld(v2(v.point));
         p.transformBy(xform);
         double h = 0.0;
         const V2 q = to.toOcs(p, h);
+        const double before[3] = {v.point.x, v.point.y, v.bulge};
         v.point = AcGePoint2d(q.x, q.y);
         v.bulge *= bulgeSign;
+        const double after[3] = {v.point.x, v.point.y, v.bulge};
+        moved = moved || std::memcmp(before, after, sizeof before) != 0;
         v.startWidth *= scale;
         v.endWidth *= scale;
     }
+    const double planeBefore[4] = {normal_.x, normal_.y, normal_.z, elevation_};
     normal_ = to.n;
     elevation_ = to.elevation;
-    lengthsChanged();
+    const double planeAfter[4] = {normal_.x, normal_.y, normal_.z, elevation_};
+    if (moved)
+        geometryChanged();
+    else if (std::memcmp(planeBefore, planeAfter, sizeof planeBefore) != 0)
+        derived_->path.clear();
     constantWidth_ *= scale;
     thickness_ *= scale;
     return Acad::eOk;

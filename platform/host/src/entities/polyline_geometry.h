@@ -1,10 +1,18 @@
 // The geometry of a lightweight polyline that its property and curve files
-// share: its coordinate system (the arbitrary-axis rule at its elevation)
-// and its segments as kernel elements.
+// share: its coordinate system (the arbitrary-axis rule at its elevation),
+// its segments as kernel elements, and what the polyline keeps of them.
+//
+// Kept: the segments in the polyline's own coordinates and the lengths from
+// its start to each vertex (made together on first use), and its path in
+// the last frame an intersection asked for. Every change of the vertices,
+// bulges, closed flag, normal or elevation forgets them; a change needs the
+// polyline open for write, so no reader holds them then. Made under a lock,
+// so that readers on several threads may ask at once.
 #pragma once
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 #include "entities/curve_support.h"
 #include "geometry/path.h"
@@ -39,20 +47,19 @@ inline Ocs ocsOf(const AcGeVector3d& normal, double elevation)
 inline V2 v2(const AcGePoint2d& p) { return {p.x, p.y}; }
 
 
+inline unsigned int segmentCount(const std::vector<AcDbPolyline::Vertex>& v, bool closed)
+{
+    const unsigned int n = static_cast<unsigned int>(v.size());
+    return n == 0 ? 0 : (closed ? n : n - 1);
+}
+
 // The polyline's segments in its own 2D coordinates.
 struct Segments {
     const std::vector<AcDbPolyline::Vertex>& v;
     bool closed;
-    unsigned int count() const
-    {
-        const unsigned int n = static_cast<unsigned int>(v.size());
-        return n == 0 ? 0 : (closed ? n : n - 1);
-    }
-    Element at(unsigned int i) const
-    {
-        const unsigned int n = static_cast<unsigned int>(v.size());
-        return hostgeom::makeBulgeSegment(v2(v[i].point), v2(v[(i + 1) % n].point), v[i].bulge);
-    }
+    const std::vector<Element>& e; // e[i] runs from vertex i to the next
+    unsigned int count() const { return segmentCount(v, closed); }
+    const Element& at(unsigned int i) const { return e[i]; }
     // The 2D point at a parameter in [0, count()]; whole parameters give the
     // vertex itself.
     V2 pointAt(double t) const
@@ -72,6 +79,55 @@ struct Segments {
         return hostgeom::pointAt(at(i), local);
     }
 };
+
+} // namespace hostpolyline
+
+struct AcDbPolyline::Derived {
+    std::mutex mutex;
+    bool ready = false; // segments and lengths made
+    std::vector<hostgeom::Element> segments;
+    std::vector<double> lengths; // from the start to each vertex
+    hostcurve::KeptPath path;
+
+    void clear()
+    {
+        {
+            const std::lock_guard<std::mutex> guard(mutex);
+            ready = false;
+            segments.clear();
+            lengths.clear();
+        }
+        path.clear();
+    }
+};
+
+namespace hostpolyline {
+
+// The segments (and lengths) of the polyline whose vertices and closed flag
+// are given, made now unless they are kept.
+inline const AcDbPolyline::Derived& madeSegments(AcDbPolyline::Derived& d,
+                                                 const std::vector<AcDbPolyline::Vertex>& v, bool closed)
+{
+    const std::lock_guard<std::mutex> guard(d.mutex);
+    if (!d.ready) {
+        const unsigned int n = static_cast<unsigned int>(v.size());
+        const unsigned int count = segmentCount(v, closed);
+        d.segments.clear();
+        d.segments.reserve(count);
+        d.lengths.assign(1, 0.0);
+        for (unsigned int i = 0; i < count; ++i) {
+            d.segments.push_back(hostgeom::makeBulgeSegment(v2(v[i].point), v2(v[(i + 1) % n].point), v[i].bulge));
+            d.lengths.push_back(d.lengths.back() + hostgeom::elementLength(d.segments.back()));
+        }
+        d.ready = true;
+    }
+    return d;
+}
+
+inline Segments segmentsOf(AcDbPolyline::Derived& d, const std::vector<AcDbPolyline::Vertex>& v, bool closed)
+{
+    return Segments{v, closed, madeSegments(d, v, closed).segments};
+}
 
 inline bool finiteData(const std::vector<AcDbPolyline::Vertex>& vs, const AcGeVector3d& n, double elevation)
 {

@@ -8,6 +8,8 @@
 // tolerance is kept but not used to approximate) and is always cubic; a
 // periodic spline must come with its control points already wrapped.
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "entities/curve_support.h"
 #include "entities/spline_data.h"
@@ -21,18 +23,34 @@ bool finiteVec(const AcGeVector3d& v) { return hostcurve::finite(v); }
 
 } // namespace
 
-void AcDbSpline::Data::derive()
+const AcDbSpline::Data::Pieces& AcDbSpline::Data::pieces() const
 {
-    bezier.clear();
-    cumulative.clear();
-    length = 0.0;
+    const std::lock_guard<std::mutex> guard(piecesMutex_);
+    if (!pieces_) {
+        auto p = std::make_unique<Pieces>();
+        p->bezier = hostgeom::toBezier(curve);
+        p->moved = hostgeom::movedToOrigin(curve);
+        p->cumulative.reserve(p->bezier.size());
+        for (const hostgeom::BezierSpan& s : p->bezier) {
+            p->cumulative.push_back(p->length);
+            p->length += hostgeom::arcLengthOfMoved(p->moved, s.u0, s.u1);
+        }
+        pieces_ = std::move(p);
+    }
+    return *pieces_;
+}
+
+void AcDbSpline::Data::derive(bool keepPieces)
+{
+    if (!keepPieces) {
+        {
+            const std::lock_guard<std::mutex> guard(piecesMutex_);
+            pieces_.reset();
+        }
+        path.clear();
+    }
     if (null)
         return;
-    bezier = hostgeom::toBezier(curve);
-    for (const hostgeom::BezierSpan& s : bezier) {
-        cumulative.push_back(length);
-        length += hostgeom::arcLength(curve, s.u0, s.u1);
-    }
     startPoint = hostgeom::evalPoint(curve, curve.start());
     endPoint = hostgeom::evalPoint(curve, curve.end());
     // The planarity of the control points, which bound the curve.
@@ -203,4 +221,53 @@ int AcDbSpline::numFitPoints() const
 {
     assertReadEnabled();
     return data_->fromFit ? static_cast<int>(data_->fitPoints.size()) : 0;
+}
+
+const char* AcDbSpline::fitDataProblem(const AcGePoint3dArray& fitPoints, double fitTolerance,
+                                       const AcGeVector3d& startTangent, const AcGeVector3d& endTangent)
+{
+    if (!finiteVec(startTangent) || !finiteVec(endTangent) || !std::isfinite(fitTolerance))
+        return "the tangents and the fit tolerance must be finite";
+    return hostgeom::fitPointsProblem(std::vector<AcGePoint3d>(fitPoints.begin(), fitPoints.end()));
+}
+
+const char* AcDbSpline::nurbsDataProblem(int degree, Adesk::Boolean rational, const AcGePoint3dArray& controlPoints,
+                                         const AcGeDoubleArray& knots, const AcGeDoubleArray& weights)
+{
+    const AcGeDoubleArray none;
+    return hostgeom::nurbsDataProblem(degree, controlPoints, knots, rational ? weights : none);
+}
+
+// The setters make the new spline as the constructors do and take its data
+// only when it is a curve.
+Acad::ErrorStatus AcDbSpline::setFitData(const AcGePoint3dArray& fitPoints, int degree, double fitTolerance,
+                                         const AcGeVector3d& startTangent, const AcGeVector3d& endTangent)
+{
+    const Acad::ErrorStatus es = assertWriteEnabled();
+    if (es != Acad::eOk)
+        return es;
+    if (fitDataProblem(fitPoints, fitTolerance, startTangent, endTangent))
+        return Acad::eInvalidInput;
+    AcDbSpline made(fitPoints, startTangent, endTangent, degree + 1, fitTolerance);
+    if (made.data_->null)
+        return Acad::eDegenerateGeometry;
+    std::swap(data_, made.data_);
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbSpline::setNurbsData(int degree, Adesk::Boolean rational, Adesk::Boolean closed,
+                                           Adesk::Boolean periodic, const AcGePoint3dArray& controlPoints,
+                                           const AcGeDoubleArray& knots, const AcGeDoubleArray& weights,
+                                           double controlPtTol, double knotTol)
+{
+    const Acad::ErrorStatus es = assertWriteEnabled();
+    if (es != Acad::eOk)
+        return es;
+    if (nurbsDataProblem(degree, rational, controlPoints, knots, weights))
+        return Acad::eInvalidInput;
+    AcDbSpline made(degree, rational, closed, periodic, controlPoints, knots, weights, controlPtTol, knotTol);
+    if (made.data_->null)
+        return Acad::eDegenerateGeometry;
+    std::swap(data_, made.data_);
+    return Acad::eOk;
 }

@@ -2,7 +2,9 @@
 // points (Newton from seeds along each Bezier piece), lengths, splits into
 // open clamped pieces (a closed spline's last piece runs across its closing
 // point), its plane and its transformation.
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "entities/curve_support.h"
 #include "entities/intersect_with.h"
@@ -66,11 +68,13 @@ AcGePoint3d pointAt(const AcDbSpline::Data& d, double t)
 
 double distAt(const AcDbSpline::Data& d, double t)
 {
-    // The piece holding t, then the quadrature over its part.
-    size_t i = 0;
-    while (i + 1 < d.bezier.size() && d.bezier[i + 1].u0 <= t)
-        ++i;
-    return d.cumulative[i] + hostgeom::arcLength(d.curve, d.bezier[i].u0, t);
+    // The piece holding t (the last whose start is at or before it), then
+    // the quadrature over its part.
+    const AcDbSpline::Data::Pieces& p = d.pieces();
+    const auto after = std::upper_bound(p.bezier.begin() + 1, p.bezier.end(), t,
+                                        [](double u, const hostgeom::BezierSpan& s) { return u < s.u0; });
+    const size_t i = static_cast<size_t>(after - p.bezier.begin()) - 1;
+    return p.cumulative[i] + hostgeom::arcLengthOfMoved(p.moved, p.bezier[i].u0, t);
 }
 
 double magnitudeOf(const AcDbSpline::Data& d)
@@ -120,7 +124,7 @@ Acad::ErrorStatus AcDbSpline::getParamAtPoint(const AcGePoint3d& point, double& 
     // the curve bends), kept inside the piece.
     constexpr int kSeedsPerPiece = 8;
     double bestD = INFINITY, bestT = d.curve.start();
-    for (const hostgeom::BezierSpan& s : d.bezier) {
+    for (const hostgeom::BezierSpan& s : d.pieces().bezier) {
         // A piece lies inside the box of its control points (positive
         // weights): one whose box is farther than tol cannot hold the point.
         bool near = true;
@@ -179,7 +183,7 @@ Acad::ErrorStatus AcDbSpline::getDistAtParam(double param, double& dist) const
         return Acad::eDegenerateGeometry;
     if (!clampParam(d, param))
         return Acad::eInvalidInput;
-    dist = param == d.curve.end() ? d.length : distAt(d, param);
+    dist = param == d.curve.end() ? d.pieces().length : distAt(d, param);
     return Acad::eOk;
 }
 
@@ -190,22 +194,24 @@ Acad::ErrorStatus AcDbSpline::getParamAtDist(double dist, double& param) const
     const Data& d = *data_;
     if (d.null)
         return Acad::eDegenerateGeometry;
-    const double slack = d.length * HostTol::kParamRangeRelative;
-    if (!(dist >= -slack && dist <= d.length + slack))
+    const AcDbSpline::Data::Pieces& p = d.pieces();
+    const double slack = p.length * HostTol::kParamRangeRelative;
+    if (!(dist >= -slack && dist <= p.length + slack))
         return Acad::eInvalidInput;
-    dist = std::clamp(dist, 0.0, d.length);
-    size_t i = 0;
-    while (i + 1 < d.bezier.size() && d.cumulative[i + 1] <= dist)
-        ++i;
+    dist = std::clamp(dist, 0.0, p.length);
+    // The last piece whose start is at or before the distance (the lengths
+    // grow along the pieces).
+    const size_t i =
+        static_cast<size_t>(std::upper_bound(p.cumulative.begin() + 1, p.cumulative.end(), dist) - p.cumulative.begin()) - 1;
     // Newton on the length within the piece, kept inside a bisection bracket.
-    const hostgeom::BezierSpan& s = d.bezier[i];
+    const hostgeom::BezierSpan& s = p.bezier[i];
     double lo = s.u0, hi = s.u1;
-    const double target = dist - d.cumulative[i];
-    const double pieceLen = (i + 1 < d.bezier.size() ? d.cumulative[i + 1] : d.length) - d.cumulative[i];
+    const double target = dist - p.cumulative[i];
+    const double pieceLen = (i + 1 < p.bezier.size() ? p.cumulative[i + 1] : p.length) - p.cumulative[i];
     double t = pieceLen > 0.0 ? s.u0 + (s.u1 - s.u0) * (target / pieceLen) : s.u0;
-    const double accuracy = HostTol::kParamAtDistRelative * std::max(d.length, 1.0);
+    const double accuracy = HostTol::kParamAtDistRelative * std::max(p.length, 1.0);
     for (int it = 0; it < HostTol::kParamAtDistMaxIterations; ++it) {
-        const double f = hostgeom::arcLength(d.curve, s.u0, t) - target;
+        const double f = hostgeom::arcLengthOfMoved(p.moved, s.u0, t) - target;
         if (std::fabs(f) <= accuracy)
             break;
         if (f > 0.0)
@@ -229,6 +235,8 @@ Acad::ErrorStatus AcDbSpline::getParamAtDist(double dist, double& param) const
 Acad::ErrorStatus AcDbSpline::getSplitCurves(const AcGeDoubleArray& params, AcDbVoidPtrArray& curveSegments) const
 {
     const hostcurve::CurveOperation operation;
+    if (hostcurve::splitRefused())
+        return Acad::eInvalidInput;
     assertReadEnabled();
     const Data& d = *data_;
     if (d.null)
@@ -285,6 +293,8 @@ Acad::ErrorStatus AcDbSpline::getSplitCurves(const AcGeDoubleArray& params, AcDb
 Acad::ErrorStatus AcDbSpline::getPlane(AcGePlane& plane, AcDb::Planarity& planarity) const
 {
     const hostcurve::CurveOperation operation;
+    if (hostcurve::planeRefused())
+        return Acad::eNotApplicable;
     assertReadEnabled();
     const Data& d = *data_;
     if (d.null)
@@ -306,17 +316,21 @@ Acad::ErrorStatus AcDbSpline::transformBy(const AcGeMatrix3d& xform)
     if (d.null)
         return Acad::eDegenerateGeometry;
     // A spline is affinely invariant: transforming its control points
-    // transforms the curve.
+    // transforms the curve. What was derived from the curve stays when they
+    // stay as they were to the bit (an alignment that is the identity).
+    bool moved = false;
     for (hostgeom::H4& h : d.curve.cp) {
         AcGePoint3d p(h.x / h.w, h.y / h.w, h.z / h.w);
         p.transformBy(xform);
+        const hostgeom::H4 before = h;
         h = hostgeom::H4{p.x * h.w, p.y * h.w, p.z * h.w, h.w};
+        moved = moved || std::memcmp(&before, &h, sizeof h) != 0;
     }
     for (AcGePoint3d& p : d.fitPoints)
         p.transformBy(xform);
     d.startTangent.transformBy(xform);
     d.endTangent.transformBy(xform);
-    d.derive();
+    d.derive(/*keepPieces=*/!moved);
     return Acad::eOk;
 }
 

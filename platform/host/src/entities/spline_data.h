@@ -1,11 +1,18 @@
 // The geometry behind an AcDbSpline: its NURBS curve, what it was made from
 // (fit data or NURBS data, kept to be reported back), and what is derived
-// from the curve once at construction (Bezier pieces, arc lengths per
-// piece, end points, planarity). Immutable between changes of the spline.
+// from the curve: at each change its end points and planarity; on first use
+// its Bezier pieces with the arc lengths along them (the length table), and
+// its path in the last frame an intersection asked for. The curve is
+// immutable between changes of the spline, which need it open for write (so
+// no reader holds what was derived then); what is made on first use is
+// made under a lock, so readers on several threads may ask at once.
 #pragma once
 
+#include <memory>
+#include <mutex>
 #include <vector>
 
+#include "entities/curve_support.h"
 #include "geometry/nurbs.h"
 #include "host/db_curves.h"
 
@@ -25,10 +32,18 @@ struct AcDbSpline::Data {
     int order = 4;
     double fitTolerance = 0.0;
 
-    // Derived.
-    std::vector<hostgeom::BezierSpan> bezier;
-    std::vector<double> cumulative; // length from the start to each piece's start
-    double length = 0.0;
+    // Derived on first use.
+    struct Pieces {
+        std::vector<hostgeom::BezierSpan> bezier;
+        std::vector<double> cumulative; // length from the start to each piece's start
+        double length = 0.0;
+        hostgeom::Nurbs moved; // the curve as its lengths are measured (movedToOrigin)
+    };
+    // The pieces of a curve (not null), made now unless they are kept.
+    const Pieces& pieces() const;
+    mutable hostcurve::KeptPath path;
+
+    // Derived at each change.
     AcGePoint3d startPoint, endPoint;
     bool closedGeometry = false;
     AcDb::Planarity planarity = AcDb::kNonPlanar;
@@ -36,6 +51,12 @@ struct AcDbSpline::Data {
     AcGeVector3d planeNormal{0.0, 0.0, 1.0};
     AcGePoint3d lineStart, lineEnd;
 
-    // Recomputes everything derived from curve; null when it is not a curve.
-    void derive();
+    // Recomputes everything derived from curve (what is made on first use
+    // is forgotten, unless keepPieces: the curve has not changed); null when
+    // it is not a curve.
+    void derive(bool keepPieces = false);
+
+private:
+    mutable std::mutex piecesMutex_;
+    mutable std::unique_ptr<const Pieces> pieces_;
 };

@@ -1,6 +1,7 @@
 // Geometry values: tolerances, the global tolerance, and the point and vector
 // operations that are not inline in host/ge.h. Matrices and planes are in
 // ge_matrix.cpp and ge_plane.cpp.
+#include <algorithm>
 #include <cmath>
 
 #include "host/ge.h"
@@ -52,7 +53,16 @@ AcGeVector3d AcGeVector3d::normal(const AcGeTol& tol) const
 
 AcGeVector3d& AcGeVector3d::normalize(const AcGeTol& tol)
 {
-    const double len = length();
+    double len = length();
+    if (std::isinf(len) && std::isfinite(x) && std::isfinite(y) && std::isfinite(z)) {
+        // The squares overflow: scale by the largest component first (only
+        // then, so that every other vector keeps its rounding).
+        const double largest = std::max({std::fabs(x), std::fabs(y), std::fabs(z)});
+        x /= largest;
+        y /= largest;
+        z /= largest;
+        len = length();
+    }
     // A vector too short to have a direction stays as it is (zero, or the
     // tiny input), as the host does; NaN fails the test and stays NaN.
     if (!(len > tol.equalVector()))

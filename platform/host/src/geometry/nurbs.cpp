@@ -21,27 +21,9 @@ bool Nurbs::isRational() const
 bool makeNurbs(int degree, const AcGePoint3dArray& points, const AcGeDoubleArray& knots,
                const AcGeDoubleArray& weights, Nurbs& out)
 {
+    if (nurbsDataProblem(degree, points, knots, weights))
+        return false;
     const int n = points.length();
-    if (degree < 1 || degree > Nurbs::kMaxDegree || n < degree + 1 || knots.length() != n + degree + 1)
-        return false;
-    if (!weights.isEmpty() && weights.length() != n)
-        return false;
-    for (int i = 0; i < knots.length(); ++i) {
-        if (!std::isfinite(knots[i]) || (i > 0 && knots[i] < knots[i - 1]))
-            return false;
-    }
-    if (!(knots[n] > knots[degree]))
-        return false;
-    // A knot repeated more than degree times inside the curve breaks it
-    // apart, and more than degree + 1 times anywhere leaves a control point
-    // with no say: neither is a curve.
-    for (int i = 0, run = 1; i < knots.length(); ++i, ++run) {
-        if (i > 0 && knots[i] != knots[i - 1])
-            run = 1;
-        const bool inside = knots[i] > knots[degree] && knots[i] < knots[n];
-        if (run > degree + 1 || (inside && run > degree))
-            return false;
-    }
     Nurbs c;
     c.degree = degree;
     c.knots.assign(knots.begin(), knots.end());
@@ -49,8 +31,6 @@ bool makeNurbs(int degree, const AcGePoint3dArray& points, const AcGeDoubleArray
     for (int i = 0; i < n; ++i) {
         const AcGePoint3d& p = points[i];
         const double w = weights.isEmpty() ? 1.0 : weights[i];
-        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z) || !std::isfinite(w) || !(w > 0.0))
-            return false;
         c.cp[i] = H4{p.x * w, p.y * w, p.z * w, w};
     }
     out = std::move(c);
@@ -236,6 +216,28 @@ Nurbs splitPart(const Nurbs& c, double u, bool before)
     return out;
 }
 
+// Boehm's raise of the knot u by r copies, s already there and the last of
+// them at index k: the new control points of the window around u, made from
+// R (the points k - p to k - s before the raise, overwritten) and written
+// through put(index, point); knot(i) gives the knots before the raise.
+template <typename Knot, typename Put>
+void raiseWindow(std::vector<H4>& R, double u, int k, int p, int s, int r, Knot knot, Put put)
+{
+    int L = 0;
+    for (int j = 1; j <= r; ++j) {
+        L = k - p + j;
+        for (int i = 0; i <= p - j - s; ++i) {
+            const double alpha = (u - knot(L + i)) / (knot(i + k + 1) - knot(L + i));
+            R[i] = H4{alpha * R[i + 1].x + (1.0 - alpha) * R[i].x, alpha * R[i + 1].y + (1.0 - alpha) * R[i].y,
+                      alpha * R[i + 1].z + (1.0 - alpha) * R[i].z, alpha * R[i + 1].w + (1.0 - alpha) * R[i].w};
+        }
+        put(L, R[0]);
+        put(k + r - j - s, R[p - j - s]);
+    }
+    for (int i = L + 1; i < k - s; ++i)
+        put(i, R[i - L]);
+}
+
 } // namespace
 
 void insertKnot(Nurbs& c, double u, int target)
@@ -261,19 +263,7 @@ void insertKnot(Nurbs& c, double u, int target)
     std::vector<H4> R(p - s + 1);
     for (int i = 0; i <= p - s; ++i)
         R[i] = c.cp[k - p + i];
-    int L = 0;
-    for (int j = 1; j <= r; ++j) {
-        L = k - p + j;
-        for (int i = 0; i <= p - j - s; ++i) {
-            const double alpha = (u - UP[L + i]) / (UP[i + k + 1] - UP[L + i]);
-            R[i] = H4{alpha * R[i + 1].x + (1.0 - alpha) * R[i].x, alpha * R[i + 1].y + (1.0 - alpha) * R[i].y,
-                      alpha * R[i + 1].z + (1.0 - alpha) * R[i].z, alpha * R[i + 1].w + (1.0 - alpha) * R[i].w};
-        }
-        Q[L] = R[0];
-        Q[k + r - j - s] = R[p - j - s];
-    }
-    for (int i = L + 1; i < k - s; ++i)
-        Q[i] = R[i - L];
+    raiseWindow(R, u, k, p, s, r, [&](int i) { return UP[i]; }, [&](int i, const H4& h) { Q[i] = h; });
     c.knots.swap(UQ);
     c.cp.swap(Q);
 }
@@ -311,23 +301,63 @@ Nurbs join(const Nurbs& first, const Nurbs& second)
 
 std::vector<BezierSpan> toBezier(const Nurbs& c)
 {
-    Nurbs q = extract(c, c.start(), c.end());
+    const Nurbs q = extract(c, c.start(), c.end());
     const int p = q.degree;
+    const std::vector<double>& U = q.knots;
+    const std::vector<H4>& P = q.cp;
     std::vector<double> interior;
     for (size_t i = p + 1; i < q.cp.size(); ++i)
-        if (q.knots[i] > q.start() && q.knots[i] < q.end() && (interior.empty() || interior.back() != q.knots[i]))
-            interior.push_back(q.knots[i]);
-    for (double u : interior)
-        insertKnot(q, u, p);
+        if (U[i] > q.start() && U[i] < q.end() && (interior.empty() || interior.back() != U[i]))
+            interior.push_back(U[i]);
+    // Every interior knot raised to multiplicity p, from left to right, in
+    // one pass: each raise is insertKnot's arithmetic to the letter (so the
+    // pieces are the same to the bit), but the curve is never copied whole.
+    // The curve after the raises so far is Q (its points, done) followed by
+    // P shifted right by the points inserted; likewise its knots.
+    std::vector<H4> Q;
+    std::vector<double> UQ;
+    Q.reserve(P.size() + interior.size() * p);
+    size_t shift = 0;
+    auto cp = [&](int i) { return size_t(i) < Q.size() ? Q[i] : P[i - shift]; };
+    auto knot = [&](int i) { return size_t(i) < UQ.size() ? UQ[i] : U[i - shift]; };
+    std::vector<H4> R(p + 1);
+    for (double u : interior) {
+        // u's copies and the last of them (the knots are sorted).
+        const auto copies = std::equal_range(U.begin(), U.end(), u);
+        const int s = static_cast<int>(copies.second - copies.first);
+        const int r = p - s;
+        if (r <= 0)
+            continue;
+        const int k = static_cast<int>(copies.second - U.begin()) - 1 + static_cast<int>(shift);
+        for (int i = 0; i <= p - s; ++i)
+            R[i] = cp(k - p + i);
+        // The knots the raise reads, before it changes them.
+        double UP[2 * Nurbs::kMaxDegree + 2];
+        const int firstKnot = k - p + 1;
+        for (int i = firstKnot; i <= k + p; ++i)
+            UP[i - firstKnot] = knot(i);
+        while (Q.size() < size_t(k - p + 1))
+            Q.push_back(P[Q.size() - shift]);
+        Q.resize(static_cast<size_t>(k + r - s));
+        raiseWindow(
+            R, u, k, p, s, r, [&](int i) { return UP[i - firstKnot]; }, [&](int i, const H4& h) { Q[i] = h; });
+        while (UQ.size() < size_t(k + 1))
+            UQ.push_back(U[UQ.size() - shift]);
+        UQ.insert(UQ.end(), r, u);
+        shift += r;
+    }
+    while (Q.size() < P.size() + shift)
+        Q.push_back(P[Q.size() - shift]);
     std::vector<BezierSpan> spans;
     std::vector<double> breaks{q.start()};
     breaks.insert(breaks.end(), interior.begin(), interior.end());
     breaks.push_back(q.end());
+    spans.reserve(breaks.size() - 1);
     for (size_t s = 0; s + 1 < breaks.size(); ++s) {
         BezierSpan span;
         span.u0 = breaks[s];
         span.u1 = breaks[s + 1];
-        span.cp.assign(q.cp.begin() + s * p, q.cp.begin() + s * p + p + 1);
+        span.cp.assign(Q.begin() + s * p, Q.begin() + s * p + p + 1);
         spans.push_back(std::move(span));
     }
     return spans;

@@ -39,6 +39,12 @@ struct Nurbs {
 // weights that are not positive, or any value that is not finite.
 bool makeNurbs(int degree, const AcGePoint3dArray& points, const AcGeDoubleArray& knots,
                const AcGeDoubleArray& weights, Nurbs& out);
+// The rule of makeNurbs that the data breaks, as a short text, or nullptr
+// when the data makes a curve (nurbs_rules.cpp).
+const char* nurbsDataProblem(int degree, const AcGePoint3dArray& points, const AcGeDoubleArray& knots,
+                             const AcGeDoubleArray& weights);
+// The rule of interpolateCubic that the fit points break, or nullptr.
+const char* fitPointsProblem(const std::vector<AcGePoint3d>& points);
 
 AcGePoint3d evalPoint(const Nurbs& c, double u);
 // The point and its first and second derivatives with respect to u.
@@ -61,8 +67,15 @@ struct BezierSpan {
 std::vector<BezierSpan> toBezier(const Nurbs& c);
 
 // Arc length between two parameters by adaptive Gauss-Legendre quadrature
-// over each knot span (relative accuracy HostTol::kArcLengthRelative).
+// over each knot span (relative accuracy HostTol::kArcLengthRelative),
+// measured on the curve moved next to the origin (movedToOrigin).
 double arcLength(const Nurbs& c, double a, double b);
+// The curve moved so that its first control point is at the origin, on
+// which arc lengths are measured; and the arc length of a curve so moved
+// (what arcLength gives for the curve itself), in time that follows the
+// knot spans between a and b, not the whole curve.
+Nurbs movedToOrigin(const Nurbs& c);
+double arcLengthOfMoved(const Nurbs& moved, double a, double b);
 
 // The cubic through the points with chord-length parameters running from 0
 // to the total chord length; a zero tangent lets the end's direction follow

@@ -29,16 +29,12 @@ AcGeVector3d unit(const AcGeVector3d& v) { return v / v.length(); }
 
 bool interpolateCubic(const std::vector<AcGePoint3d>& q, AcGeVector3d t0, AcGeVector3d t1, Nurbs& out)
 {
-    const int n = static_cast<int>(q.size()) - 1;
-    if (n < 1)
+    if (fitPointsProblem(q))
         return false;
+    const int n = static_cast<int>(q.size()) - 1;
     std::vector<double> u(n + 1, 0.0);
-    for (int k = 1; k <= n; ++k) {
-        const double d = q[k].distanceTo(q[k - 1]);
-        if (!(d > 0.0) || !std::isfinite(d))
-            return false;
-        u[k] = u[k - 1] + d;
-    }
+    for (int k = 1; k <= n; ++k)
+        u[k] = u[k - 1] + q[k].distanceTo(q[k - 1]);
     const bool closedRun = n >= 3 && q[0] == q[n]; // exact: the user closed it on purpose
     // Zero tangents are chosen from the points; given ones give a direction.
     if (t0.lengthSqrd() == 0.0) {

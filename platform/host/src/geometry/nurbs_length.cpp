@@ -43,14 +43,12 @@ double adaptive(const Nurbs& c, double a, double b, double whole, double absTol,
 
 } // namespace
 
-double arcLength(const Nurbs& curve, double a, double b)
+Nurbs movedToOrigin(const Nurbs& curve)
 {
-    if (!(b > a))
-        return 0.0;
     // The speed does not change when the curve moves, but its rounding
     // does: far from the origin (survey coordinates) the derivative of
     // control points near 1e6 carries noise that no quadrature tolerance
-    // could meet. Measure a copy moved next to the origin.
+    // could meet.
     Nurbs c = curve;
     const AcGePoint3d o = curve.controlPoint(0);
     for (H4& h : c.cp) {
@@ -58,11 +56,27 @@ double arcLength(const Nurbs& curve, double a, double b)
         h.y -= o.y * h.w;
         h.z -= o.z * h.w;
     }
+    return c;
+}
+
+double arcLength(const Nurbs& curve, double a, double b)
+{
+    if (!(b > a))
+        return 0.0;
+    return arcLengthOfMoved(movedToOrigin(curve), a, b);
+}
+
+double arcLengthOfMoved(const Nurbs& c, double a, double b)
+{
+    if (!(b > a))
+        return 0.0;
     double total = 0.0;
-    // Integrate each knot span on its own: the speed may kink at knots.
+    // Integrate each knot span on its own: the speed may kink at knots. The
+    // first span to measure is the first whose end lies beyond a.
     double from = a;
     const int n = c.numControlPoints();
-    for (int k = c.degree + 1; k <= n && from < b; ++k) {
+    const auto firstEnd = std::upper_bound(c.knots.begin() + c.degree + 1, c.knots.begin() + n + 1, a);
+    for (int k = static_cast<int>(firstEnd - c.knots.begin()); k <= n && from < b; ++k) {
         const double knot = c.knots[k];
         if (knot <= from)
             continue;

@@ -2,10 +2,13 @@
 // the shared stretches joined across element boundaries (only their ends are
 // reported; points inside them are dropped), then one point per meeting
 // (a vertex shared by two elements is found twice), sorted along the first
-// path. Long paths are paired through a grid over the second path.
+// path. Long paths are paired through a box tree over the second path.
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
+#include "geometry/element_index.h"
+#include "geometry/near_kept.h"
 #include "geometry/path.h"
 #include "geometry/scratch.h"
 #include "host/tolerances.h"
@@ -13,9 +16,11 @@
 namespace hostgeom {
 
 namespace {
-// Up to this many element pairs every pair is tried; beyond, a grid picks
+// Up to this many element pairs every pair is tried; beyond, a box tree picks
 // the pairs that can meet.
 constexpr size_t kAllPairsLimit = 4096;
+// A path of this few elements is paired with every element of the other.
+constexpr size_t kFewElements = 8;
 } // namespace
 
 void intersectPaths(const Path& a, const Path& b, double tol, std::vector<Hit>& hits)
@@ -46,39 +51,24 @@ void intersectPaths(const Path& a, const Path& b, double tol, std::vector<Hit>& 
             overlaps.push_back(Overlap{o.ta0 + double(i), o.ta1 + double(i)});
     };
     const size_t na = a.elements.size(), nb = b.elements.size();
-    if (na * nb <= kAllPairsLimit) {
+    if (na * nb <= kAllPairsLimit || std::min(na, nb) <= kFewElements) {
         for (size_t i = 0; i < na; ++i)
             if (a.elements[i].box.meets(b.box, tol))
                 for (size_t j = 0; j < nb; ++j)
                     pair(i, j);
     } else {
-        // Long paths: b's elements in a uniform grid over b's box, about one
-        // element per cell, so that each element of a meets only its
-        // neighbourhood. Pairs are visited once (stamped with a's index).
-        const Box2& bb = b.box;
-        const double w = std::max(bb.x1 - bb.x0, tol), h = std::max(bb.y1 - bb.y0, tol);
-        const int side = std::max(1, static_cast<int>(std::sqrt(double(nb))));
-        auto cellX = [&](double x) { return std::clamp(static_cast<int>((x - bb.x0) / w * side), 0, side - 1); };
-        auto cellY = [&](double y) { return std::clamp(static_cast<int>((y - bb.y0) / h * side), 0, side - 1); };
-        std::vector<std::vector<size_t>> cells(static_cast<size_t>(side) * side);
-        for (size_t j = 0; j < nb; ++j) {
-            const Box2& e = b.elements[j].box;
-            for (int cy = cellY(e.y0 - tol); cy <= cellY(e.y1 + tol); ++cy)
-                for (int cx = cellX(e.x0 - tol); cx <= cellX(e.x1 + tol); ++cx)
-                    cells[static_cast<size_t>(cy) * side + cx].push_back(j);
-        }
-        std::vector<size_t> stamp(nb, na); // na: not visited yet
-        for (size_t i = 0; i < na; ++i) {
-            const Box2& e = a.elements[i].box;
-            if (!e.meets(bb, tol))
-                continue;
-            for (int cy = cellY(e.y0 - tol); cy <= cellY(e.y1 + tol); ++cy)
-                for (int cx = cellX(e.x0 - tol); cx <= cellX(e.x1 + tol); ++cx)
-                    for (size_t j : cells[static_cast<size_t>(cy) * side + cx])
-                        if (stamp[j] != i) {
-                            stamp[j] = i;
-                            pair(i, j);
-                        }
+        // Long paths: the shorter one's elements in a box tree, so that each
+        // element of the other meets only those near it (each pair found once).
+        if (nb <= na) {
+            const ElementIndex index(b.elements);
+            for (size_t i = 0; i < na; ++i)
+                if (a.elements[i].box.meets(b.box, tol))
+                    index.query(a.elements[i].box, tol, [&](size_t j) { pair(i, j); });
+        } else {
+            const ElementIndex index(a.elements);
+            for (size_t j = 0; j < nb; ++j)
+                if (b.elements[j].box.meets(a.box, tol))
+                    index.query(b.elements[j].box, tol, [&](size_t i) { pair(i, j); });
         }
     }
     // Sorted along a, ties by b: the order does not depend on the order in
@@ -119,15 +109,13 @@ void intersectPaths(const Path& a, const Path& b, double tol, std::vector<Hit>& 
         }
         return false;
     };
+    NearKept kept;
     for (const Hit& h : all) {
         if (insideShared(h))
             continue;
-        bool repeat = false;
-        for (const Hit& k : hits)
-            if (dist(k.p, h.p) <= tol) {
-                repeat = true;
-                break;
-            }
+        const bool repeat = kept.any(
+            hits.size(), h.p.x, h.p.y, tol, [&](size_t k) { return std::make_pair(hits[k].p.x, hits[k].p.y); },
+            [&](size_t k) { return dist(hits[k].p, h.p) <= tol; });
         if (!repeat)
             hits.push_back(h);
     }

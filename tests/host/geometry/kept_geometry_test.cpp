@@ -1,0 +1,279 @@
+// What polylines and splines keep of their geometry (segments, lengths,
+// Bezier pieces, the path of the last frame) must follow every change: after
+// each change a curve answers, to the bit, as a curve made fresh with its
+// new data. Also: readers on several threads at once, in different frames,
+// get what one thread alone gets; and the pairing of long paths finds every
+// meeting point once.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "curve_builders.h"
+
+using namespace geomtest;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// What a curve answers: its meeting points with a few probes, its length,
+// a point and a distance inside it, and the parameter of that point.
+std::vector<double> Answers(const AcDbCurve& c, const std::vector<CurvePtr>& probes)
+{
+    std::vector<double> out;
+    for (const CurvePtr& probe : probes) {
+        AcGePoint3dArray pts;
+        c.intersectWith(probe.get(), AcDb::kOnBothOperands, pts);
+        for (const AcGePoint3d& p : sorted(pts))
+            out.insert(out.end(), {p.x, p.y, p.z});
+        out.push_back(-1.0); // one probe's points end
+    }
+    double s = 0.0, e = 0.0, d = 0.0, t = 0.0;
+    c.getStartParam(s);
+    c.getEndParam(e);
+    c.getDistAtParam(e, d);
+    out.push_back(d);
+    AcGePoint3d mid;
+    c.getPointAtParam(s + 0.37 * (e - s), mid);
+    c.getDistAtParam(s + 0.37 * (e - s), d);
+    c.getParamAtDist(0.61 * out.back(), t);
+    out.insert(out.end(), {mid.x, mid.y, mid.z, d, t});
+    c.getParamAtPoint(mid, t);
+    out.push_back(t);
+    return out;
+}
+
+// Bit for bit (a NaN equals itself).
+void ExpectSameBits(const std::vector<double>& got, const std::vector<double>& want, const char* scenario)
+{
+    ASSERT_EQ(got.size(), want.size()) << scenario;
+    EXPECT_EQ(std::memcmp(got.data(), want.data(), got.size() * sizeof(double)), 0) << scenario;
+}
+
+std::vector<CurvePtr> Probes()
+{
+    std::vector<CurvePtr> p;
+    p.push_back(line(-5, 1.3, 40, 2.1));
+    p.push_back(arc(10, 0, 6, 0.2, 3.0));
+    p.push_back(circle(20, 3, 4));
+    return p;
+}
+
+// A polyline made fresh with the data of pl.
+std::unique_ptr<AcDbPolyline> FreshCopy(const AcDbPolyline& pl)
+{
+    auto copy = std::make_unique<AcDbPolyline>();
+    copy->setNormal(pl.normal());
+    for (unsigned int i = 0; i < pl.numVerts(); ++i) {
+        AcGePoint2d p;
+        double b = 0.0;
+        pl.getPointAt(i, p);
+        pl.getBulgeAt(i, b);
+        copy->addVertexAt(i, p, b);
+    }
+    copy->setClosed(pl.isClosed());
+    copy->setElevation(pl.elevation());
+    return copy;
+}
+
+std::unique_ptr<AcDbSpline> FreshCopy(const AcDbSpline& s)
+{
+    int degree = 0;
+    Adesk::Boolean rational = false, closed = false, periodic = false;
+    AcGePoint3dArray cps;
+    AcGeDoubleArray knots, weights;
+    double ct = 0.0, kt = 0.0;
+    s.getNurbsData(degree, rational, closed, periodic, cps, knots, weights, ct, kt);
+    return std::make_unique<AcDbSpline>(degree, rational, false, false, cps, knots, weights);
+}
+
+AcGeMatrix3d Rotation(double angle)
+{
+    AcGeMatrix3d m;
+    return m.setToRotation(angle, AcGeVector3d::kZAxis, AcGePoint3d(3, 1, 0));
+}
+
+AcGeMatrix3d Translation(const AcGeVector3d& v)
+{
+    AcGeMatrix3d m;
+    return m.setToTranslation(v);
+}
+
+AcGeMatrix3d Scaling(double scale, const AcGePoint3d& centre)
+{
+    AcGeMatrix3d m;
+    return m.setToScaling(scale, centre);
+}
+
+// x to -x.
+AcGeMatrix3d Mirror()
+{
+    AcGeMatrix3d m;
+    m.entry[0][0] = -1.0;
+    return m;
+}
+
+TEST(KeptGeometry, APolylineAnswersAsAFreshOneAfterEachChange)
+{
+    const std::vector<CurvePtr> probes = Probes();
+    struct Case {
+        const char* scenario;
+        std::function<void(AcDbPolyline&)> change;
+    };
+    const std::vector<Case> cases = {
+        {"bulge set", [](AcDbPolyline& p) { p.setBulgeAt(1, -0.8); }},
+        {"vertex added", [](AcDbPolyline& p) { p.addVertexAt(2, AcGePoint2d(13, 6), 0.3); }},
+        {"vertex removed", [](AcDbPolyline& p) { p.removeVertexAt(1); }},
+        {"closed", [](AcDbPolyline& p) { p.setClosed(true); }},
+        {"elevation set", [](AcDbPolyline& p) { p.setElevation(2.0); }},
+        {"normal set", [](AcDbPolyline& p) { p.setNormal(AcGeVector3d(0, 0, -1)); }},
+        {"rotated", [](AcDbPolyline& p) { p.transformBy(Rotation(0.3)); }},
+        {"mirrored", [](AcDbPolyline& p) { p.transformBy(Mirror()); }},
+        {"moved", [](AcDbPolyline& p) { p.transformBy(Translation(AcGeVector3d(0.5, -0.25, 0))); }},
+        {"moved off its plane", [](AcDbPolyline& p) { p.transformBy(Translation(AcGeVector3d(0, 0, 1))); }},
+        {"unchanged by the identity", [](AcDbPolyline& p) { p.transformBy(AcGeMatrix3d::kIdentity); }},
+    };
+    for (const Case& c : cases) {
+        auto pl = pline({{0, 0, 0.4}, {8, 3, 0.0}, {16, -1, -0.6}, {24, 2, 0.2}, {30, 0}});
+        Answers(*pl, probes); // everything it keeps made
+        c.change(*pl);
+        ExpectSameBits(Answers(*pl, probes), Answers(*FreshCopy(*pl), probes), c.scenario);
+    }
+}
+
+TEST(KeptGeometry, ASplineAnswersAsAFreshOneAfterATransformation)
+{
+    const std::vector<CurvePtr> probes = Probes();
+    struct Case {
+        const char* scenario;
+        AcGeMatrix3d xform;
+    };
+    const std::vector<Case> cases = {
+        {"rotated", Rotation(0.7)},
+        {"scaled", Scaling(1.5, AcGePoint3d(2, 2, 0))},
+        {"moved", Translation(AcGeVector3d(0.125, 3, 0))},
+        {"unchanged by the identity", AcGeMatrix3d::kIdentity},
+    };
+    for (const Case& c : cases) {
+        for (const bool rational : {false, true}) {
+            auto s = nurbs(3, {{0, 0, 0}, {5, 8, 0}, {10, -6, 0}, {15, 7, 0}, {20, -3, 0}, {26, 4, 0}},
+                           {0, 0, 0, 0, 1, 2.5, 4, 4, 4, 4}, rational ? std::vector<double>{1, 2, 0.5, 1, 3, 1}
+                                                                      : std::vector<double>{});
+            Answers(*s, probes);
+            s->transformBy(c.xform);
+            ExpectSameBits(Answers(*s, probes), Answers(*FreshCopy(*s), probes), c.scenario);
+        }
+    }
+}
+
+// Readers of one curve on several threads, half of them intersecting in a
+// frame whose normal is reversed (an arc drawn the other way): each must get
+// what one thread alone gets, while the curve's kept path changes hands.
+TEST(KeptGeometry, ReadersOnSeveralThreadsGetWhatOneThreadGets)
+{
+    auto pl = pline({{0, 0, 0.4}, {8, 3, 0.0}, {16, -1, -0.6}, {24, 2, 0.2}, {30, 0}});
+    auto sp = nurbs(3, {{0, 0, 0}, {5, 8, 0}, {10, -6, 0}, {15, 7, 0}, {20, -3, 0}, {26, 4, 0}},
+                    {0, 0, 0, 0, 1, 2.5, 4, 4, 4, 4});
+    const AcDbArc up(AcGePoint3d(10, 0, 0), AcGeVector3d::kZAxis, 6, -3.0, 3.0);
+    const AcDbArc down(AcGePoint3d(10, 0, 0), -AcGeVector3d::kZAxis, 6, -3.0, 3.0);
+    const AcDbCurve* curves[2] = {pl.get(), sp.get()};
+    auto meet = [](const AcDbCurve* c, const AcDbArc& a) {
+        AcGePoint3dArray pts;
+        c->intersectWith(&a, AcDb::kOnBothOperands, pts);
+        return sorted(pts);
+    };
+    for (const AcDbCurve* c : curves) {
+        const std::vector<AcGePoint3d> wantUp = meet(c, up), wantDown = meet(c, down);
+        ASSERT_FALSE(wantUp.empty());
+        ASSERT_FALSE(wantDown.empty());
+        std::vector<int> wrong(8, 0);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 8; ++t)
+            threads.emplace_back([&, t] {
+                const AcDbArc& a = t % 2 == 0 ? up : down;
+                const std::vector<AcGePoint3d>& want = t % 2 == 0 ? wantUp : wantDown;
+                for (int k = 0; k < 200; ++k) {
+                    const std::vector<AcGePoint3d> got = meet(c, a);
+                    if (got.size() != want.size() ||
+                        std::memcmp(got.data(), want.data(), got.size() * sizeof(AcGePoint3d)) != 0)
+                        ++wrong[t];
+                }
+            });
+        for (std::thread& th : threads)
+            th.join();
+        for (int t = 0; t < 8; ++t)
+            EXPECT_EQ(wrong[t], 0) << "thread " << t;
+    }
+}
+
+// Two long random walks (their element pairs too many to try them all)
+// meet where the segments of one meet the other, each point once.
+TEST(KeptGeometry, LongPathsMeetWhereTheirSegmentsMeet)
+{
+    std::mt19937_64 rng(7);
+    std::uniform_real_distribution<double> step(-3.0, 3.0);
+    auto walk = [&](int n) {
+        std::vector<Vtx> vs;
+        double x = 0.0, y = 0.0;
+        for (int i = 0; i < n; ++i) {
+            vs.push_back({x, y});
+            x += step(rng);
+            y += step(rng);
+        }
+        return pline(vs);
+    };
+    for (int round = 0; round < 4; ++round) {
+        const auto a = walk(300), b = walk(200);
+        AcGePoint3dArray got;
+        a->intersectWith(b.get(), AcDb::kOnBothOperands, got);
+        std::vector<AcGePoint3d> want;
+        for (unsigned int i = 0; i + 1 < a->numVerts(); ++i) {
+            AcGePoint3d p0, p1;
+            a->getPointAt(i, p0);
+            a->getPointAt(i + 1, p1);
+            const AcDbLine seg(p0, p1);
+            AcGePoint3dArray pts;
+            seg.intersectWith(b.get(), AcDb::kOnBothOperands, pts);
+            for (const AcGePoint3d& p : pts) {
+                bool repeat = false;
+                for (const AcGePoint3d& q : want)
+                    repeat = repeat || q.distanceTo(p) <= 1e-9;
+                if (!repeat)
+                    want.push_back(p);
+            }
+        }
+        ASSERT_GT(want.size(), 10u);
+        const std::vector<AcGePoint3d> g = sorted(got);
+        AcGePoint3dArray w;
+        for (const AcGePoint3d& p : want)
+            w.append(p);
+        const std::vector<AcGePoint3d> ws = sorted(w);
+        ASSERT_EQ(g.size(), ws.size()) << "round " << round;
+        for (size_t k = 0; k < g.size(); ++k)
+            EXPECT_LE(g[k].distanceTo(ws[k]), 1e-9) << "round " << round << " point " << k;
+    }
+}
+
+// A zigzag touching a line at 200 of its vertices, each found by two
+// segments: each meeting point is reported once.
+TEST(KeptGeometry, ManyMeetingPointsAreEachReportedOnce)
+{
+    std::vector<Vtx> vs;
+    for (int i = 0; i <= 400; ++i)
+        vs.push_back({double(i), i % 2 == 0 ? 0.0 : 1.0});
+    const auto zigzag = pline(vs);
+    const AcDbLine across(AcGePoint3d(0.5, 0, 0), AcGePoint3d(400.5, 0, 0));
+    AcGePoint3dArray pts;
+    zigzag->intersectWith(&across, AcDb::kOnBothOperands, pts);
+    const std::vector<AcGePoint3d> s = sorted(pts);
+    ASSERT_EQ(s.size(), 200u);
+    for (size_t k = 0; k < s.size(); ++k)
+        EXPECT_EQ(s[k].x, 2.0 * double(k + 1));
+}
+
+} // namespace
