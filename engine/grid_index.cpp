@@ -43,10 +43,16 @@ inline double Ceil(double q)
     return t < q ? t + 1.0 : t;
 }
 
-// The integer part (or ceiling) of n * coordinate / extent, made safe to
-// convert; the caller has checked that the quotient is finite.
-std::int64_t ToColumn(double q)
+// The integer part (or ceiling) of n * coordinate / extent, held at n - 1
+// from above (and at kMinColumn from below) before it is converted, so that a
+// quotient beyond the range of 64-bit integers (coordinates of 1e38 and more
+// against a small extent) converts to a defined column; the caller has
+// checked that the quotient is finite.
+std::int64_t ToColumn(double q, std::int64_t n)
 {
+    const double last = static_cast<double>(n - 1);
+    if (q >= last)
+        return n - 1;
     return static_cast<std::int64_t>(std::max(q, kMinColumn));
 }
 
@@ -58,29 +64,9 @@ std::wstring DiagnosticColumn(double q, std::int64_t n)
     if (!std::isfinite(q)) {
         out << q;
     } else {
-        std::int64_t column = ToColumn(std::trunc(q));
-        if (column >= n - 1)
-            column = n - 1;
-        out << column;
+        out << ToColumn(std::trunc(q), n);
     }
     return out.str();
-}
-
-// r >= the Euclidean distance whose square is d2, exactly as
-// r >= sqrt(d2) decides it (a point at exactly r is a hit; a radius that is
-// not a number finds nothing). Squares far enough from r * r settle it
-// without the square root, whose latency dominates a query otherwise; the
-// margin of 1e-12 is far above the rounding of r * r and of sqrt.
-inline bool WithinRadius(double d2, double r)
-{
-    if (r > 0.0) {
-        const double rr = r * r;
-        if (d2 > rr * (1.0 + 1e-12))
-            return false;
-        if (d2 < rr * (1.0 - 1e-12))
-            return true;
-    }
-    return r >= std::sqrt(d2);
 }
 
 } // namespace
@@ -98,25 +84,44 @@ int TranslatePoints(std::vector<AcGePoint2d>* points, const AcGePoint2d& origin)
     return ResultOk;
 }
 
+namespace {
+
+// The corners of the points' bounding box, (0, 0) for no points.
+void BoundingBox(const std::vector<AcGePoint2d>& points, AcGePoint2d& low, AcGePoint2d& high)
+{
+    double minX = std::numeric_limits<double>::infinity();
+    double minY = minX;
+    double maxX = -minX;
+    double maxY = -minX;
+    for (const AcGePoint2d& p : points) {
+        minX = std::min(minX, p.x);
+        minY = std::min(minY, p.y);
+        maxX = std::max(maxX, p.x);
+        maxY = std::max(maxY, p.y);
+    }
+    if (points.empty()) {
+        // Nothing reads these for an empty index; keep them harmless.
+        minX = minY = maxX = maxY = 0.0;
+    }
+    low = AcGePoint2d(minX, minY);
+    high = AcGePoint2d(maxX, maxY);
+}
+
+} // namespace
+
+AcGePoint2d CDividedIndex::OriginOf(const std::vector<AcGePoint2d>& points)
+{
+    AcGePoint2d low, high;
+    BoundingBox(points, low, high);
+    return low;
+}
+
 CDividedIndex::CDividedIndex(std::vector<AcGePoint2d>* points) : Points(points)
 {
     try {
-        double minX = std::numeric_limits<double>::infinity();
-        double minY = minX;
-        double maxX = -minX;
-        double maxY = -minX;
-        for (const AcGePoint2d& p : *Points) {
-            minX = std::min(minX, p.x);
-            minY = std::min(minY, p.y);
-            maxX = std::max(maxX, p.x);
-            maxY = std::max(maxY, p.y);
-        }
-        if (Points->empty()) {
-            // Nothing reads these for an empty index; keep them harmless.
-            minX = minY = maxX = maxY = 0.0;
-        }
-        Origin = AcGePoint2d(minX, minY);
-        std::vector<AcGePoint2d> corner{AcGePoint2d(maxX, maxY)};
+        AcGePoint2d high;
+        BoundingBox(*Points, Origin, high);
+        std::vector<AcGePoint2d> corner{high};
         TranslatePoints(&corner, Origin);
         DividedIndexX = ExtentCells(corner[0].x);
         DividedIndexY = ExtentCells(corner[0].y);
@@ -139,8 +144,8 @@ bool CDividedIndex::ColumnAndRow(const AcGePoint2d& point, std::int64_t& ix, std
         return false;
     // Held at n - 1 from above only: a point left of or below the area gets a
     // negative column or row, as the ring walk expects.
-    ix = std::min(ToColumn(qx), n - 1);
-    iy = std::min(ToColumn(qy), n - 1);
+    ix = ToColumn(qx, n);
+    iy = ToColumn(qy, n);
     return true;
 }
 

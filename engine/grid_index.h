@@ -17,8 +17,11 @@
 // translated the same way (TranslatePoints with Origin) before QueryAll.
 // Coordinates and radii are expected to be finite. Engine thread only.
 // Failures are reported by notices and end the failing operation normally.
+// Not here: the search for a group's neighbours when only the set of points
+// within the radius matters (neighbour_grid.h); it uses WithinRadius below.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -33,11 +36,32 @@ using HitLists = std::vector<HitList>;
 // Moves every point by minus origin, in place. Returns ResultOk.
 int TranslatePoints(std::vector<AcGePoint2d>* points, const AcGePoint2d& origin);
 
+// r >= the Euclidean distance whose square is d2, exactly as
+// r >= sqrt(d2) decides it (a point at exactly r is a hit; a radius that is
+// not a number finds nothing): the test of every candidate of a query.
+// Squares far enough from r * r settle it without the square root, whose
+// latency dominates a query otherwise; the margin of 1e-12 is far above the
+// rounding of r * r and of sqrt.
+inline bool WithinRadius(double d2, double r)
+{
+    if (r > 0.0) {
+        const double rr = r * r;
+        if (d2 > rr * (1.0 + 1e-12))
+            return false;
+        if (d2 < rr * (1.0 - 1e-12))
+            return true;
+    }
+    return r >= std::sqrt(d2);
+}
+
 class CDividedIndex {
 public:
     // Builds the index over *points (translated in place).
     explicit CDividedIndex(std::vector<AcGePoint2d>* points);
     ~CDividedIndex() = default;
+    // The Origin that the constructor gives an index over these points
+    // (the corner of their bounding box), without building one.
+    static AcGePoint2d OriginOf(const std::vector<AcGePoint2d>& points);
     CDividedIndex(const CDividedIndex&) = delete;
     CDividedIndex& operator=(const CDividedIndex&) = delete;
 

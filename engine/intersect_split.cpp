@@ -32,7 +32,7 @@ void StableSort(std::vector<T>& items, Less less)
 
 } // namespace
 
-void IntersectCopiesInto(const CopyRef& first, const CopyRef& second, AcGePoint3dArray& found)
+bool IntersectCopiesInto(const CopyRef& first, const CopyRef& second, AcGePoint3dArray& found)
 {
     found.removeAll();
     try {
@@ -41,7 +41,9 @@ void IntersectCopiesInto(const CopyRef& first, const CopyRef& second, AcGePoint3
     } catch (...) {
         found.removeAll();
         ShowNotice(L"Error 17.004");
+        return false;
     }
+    return true;
 }
 
 int IntersectCopies(const CopyRef& first, const CopyRef& second, std::unique_ptr<PointList>& points)

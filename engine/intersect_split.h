@@ -31,7 +31,8 @@ int IntersectCopies(const CopyRef& first, const CopyRef& second, std::unique_ptr
 // The same intersection into the caller's array, emptied first, whose
 // storage serves pair after pair: it ends holding the points that
 // IntersectCopies would put in a new list, and nothing where that gives none.
-void IntersectCopiesInto(const CopyRef& first, const CopyRef& second, AcGePoint3dArray& found);
+// False when the host's intersection threw (its notice shown).
+bool IntersectCopiesInto(const CopyRef& first, const CopyRef& second, AcGePoint3dArray& found);
 
 // Stable sort by PointXYLess.
 void SortPointsXY(PointList& points);

@@ -31,9 +31,10 @@ CgalInput* MakeCgalInput(const std::vector<Segment>& segments)
 
 void FreeCgalInput(CgalInput* input) { delete input; }
 
-std::size_t CgalSubcurves(const CgalInput& input)
+std::size_t CgalSubcurves(const CgalInput& input, bool multipleOverlaps)
 {
     std::vector<Traits::X_monotone_curve_2> subcurves;
-    CGAL::compute_subcurves(input.segments.begin(), input.segments.end(), std::back_inserter(subcurves));
+    CGAL::compute_subcurves(input.segments.begin(), input.segments.end(), std::back_inserter(subcurves),
+                            multipleOverlaps);
     return subcurves.size();
 }

@@ -1,12 +1,18 @@
-// A full break of random segments by the engine (selection, copies,
-// grouping, sampling, grid, intersection, splitting, append and erase),
-// timed in the same run as CGAL's compute_subcurves and GEOS's GEOSNode on the
-// same segments; the ratios are printed at the end. The drawing is built
-// outside the timed region, and after each break it must hold as many curves
-// as CGAL gives subcurves.
+// A full break of segment drawings by the engine (selection, copies,
+// grouping, sampling, neighbour search, intersection, splitting, append and
+// erase), timed in the same run as CGAL's compute_subcurves on the same
+// segments, repetitions interleaved; GEOS's GEOSNode and a bare uniform grid
+// (the floor) are timed on the uniform set. The drawing is built outside the
+// timed region, and after each break it must hold as many curves as CGAL
+// gives subcurves. The ratios, the time per piece and the peak heap are
+// printed at the end.
+//
+// Run: build/release/bench/engine/engine_break_bench
+//      (--benchmark_filter=.../8 for one drawing; see random_segments.h)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -17,6 +23,7 @@
 #include "../interleaved_run.h"
 #include "drawing/model_space.h"
 #include "engine/div_data.h"
+#include "heap_meter.h"
 #include "host/host.h"
 #include "host/test_host.h"
 #include "reference_libraries.h"
@@ -24,12 +31,37 @@
 
 namespace {
 
-// Pieces CGAL gives for each size, filled by the CGAL benchmark, checked by
-// the engine's (which runs after it).
-std::map<std::int64_t, std::size_t>& ReferencePieces()
+// The drawings, made once each (the 100,000 set takes a while).
+const BenchDrawing& Drawing(int which)
 {
-    static std::map<std::int64_t, std::size_t> pieces;
+    static std::map<int, BenchDrawing> made;
+    auto it = made.find(which);
+    if (it == made.end())
+        it = made.emplace(which, MakeBenchDrawing(which)).first;
+    return it->second;
+}
+
+// Pieces CGAL gives for each drawing, filled by the CGAL benchmark, checked
+// by the engine's (whichever runs first, the other checks it).
+std::map<int, std::size_t>& ReferencePieces()
+{
+    static std::map<int, std::size_t> pieces;
     return pieces;
+}
+std::map<int, std::size_t>& EnginePieces()
+{
+    static std::map<int, std::size_t> pieces;
+    return pieces;
+}
+
+void CheckCounts(benchmark::State& state, int which)
+{
+    const auto ref = ReferencePieces().find(which);
+    const auto eng = EnginePieces().find(which);
+    if (ref != ReferencePieces().end() && eng != EnginePieces().end() && ref->second != eng->second)
+        state.SkipWithError(("the drawing holds " + std::to_string(eng->second) + " curves, CGAL gives " +
+                             std::to_string(ref->second) + " subcurves")
+                                .c_str());
 }
 
 std::vector<AcDbObjectId> BuildDrawing(AcDbDatabase& db, const std::vector<Segment>& segments)
@@ -52,36 +84,57 @@ std::vector<AcDbObjectId> BuildDrawing(AcDbDatabase& db, const std::vector<Segme
 
 void BM_CgalSubcurves(benchmark::State& state)
 {
-    const auto segments = RandomSegments(static_cast<std::size_t>(state.range(0)));
-    std::unique_ptr<CgalInput, void (*)(CgalInput*)> input(MakeCgalInput(segments), FreeCgalInput);
+    const int which = static_cast<int>(state.range(0));
+    const BenchDrawing& drawing = Drawing(which);
+    std::unique_ptr<CgalInput, void (*)(CgalInput*)> input(MakeCgalInput(drawing.segments), FreeCgalInput);
     std::size_t pieces = 0;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(pieces = CgalSubcurves(*input));
-    ReferencePieces()[state.range(0)] = pieces;
+    std::size_t peak = 0;
+    for (auto _ : state) {
+        const std::size_t before = heap_meter::Current();
+        heap_meter::ResetPeak();
+        benchmark::DoNotOptimize(pieces = CgalSubcurves(*input, drawing.overlapping));
+        peak = std::max(peak, heap_meter::Peak() - before);
+    }
+    ReferencePieces()[which] = pieces;
     state.counters["pieces"] = static_cast<double>(pieces);
+    state.counters["peak_MB"] = static_cast<double>(peak) / 1e6;
+    CheckCounts(state, which);
 }
 
 void BM_GeosNode(benchmark::State& state)
 {
-    const auto segments = RandomSegments(static_cast<std::size_t>(state.range(0)));
+    const auto& segments = Drawing(static_cast<int>(state.range(0))).segments;
     std::size_t lines = 0;
     for (auto _ : state)
         benchmark::DoNotOptimize(lines = GeosNodedLines(segments));
     state.counters["pieces"] = static_cast<double>(lines);
 }
 
+void BM_BareGrid(benchmark::State& state)
+{
+    const auto& segments = Drawing(static_cast<int>(state.range(0))).segments;
+    std::size_t pieces = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(pieces = BareGridPieces(segments));
+    state.counters["pieces"] = static_cast<double>(pieces);
+}
+
 void BM_EngineBreak(benchmark::State& state)
 {
-    const auto segments = RandomSegments(static_cast<std::size_t>(state.range(0)));
+    const int which = static_cast<int>(state.range(0));
+    const BenchDrawing& drawing = Drawing(which);
     TestHost::reset();
     CTextTable texts;
     std::size_t pieces = 0;
+    std::size_t peak = 0;
     for (auto _ : state) {
         auto db = std::make_unique<AcDbDatabase>();
         TestHost::setWorkingDatabase(db.get());
-        const std::vector<AcDbObjectId> ids = BuildDrawing(*db, segments);
+        const std::vector<AcDbObjectId> ids = BuildDrawing(*db, drawing.segments);
         TestHost::pickObjects(ids);
 
+        const std::size_t before = heap_meter::Current();
+        heap_meter::ResetPeak();
         const auto start = std::chrono::steady_clock::now();
         {
             CDivData data;
@@ -90,42 +143,61 @@ void BM_EngineBreak(benchmark::State& state)
         }
         const auto stop = std::chrono::steady_clock::now();
         state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
+        peak = std::max(peak, heap_meter::Peak() - before);
 
         pieces = ModelSpaceEntities(*db).size();
         TestHost::setWorkingDatabase(nullptr);
         db.reset();
     }
+    EnginePieces()[which] = pieces;
     state.counters["pieces"] = static_cast<double>(pieces);
-    const auto ref = ReferencePieces().find(state.range(0));
-    if (ref != ReferencePieces().end() && ref->second != pieces)
-        state.SkipWithError(("the drawing holds " + std::to_string(pieces) + " curves, CGAL gives " +
-                             std::to_string(ref->second) + " subcurves")
-                                .c_str());
-    if (state.range(0) == 10000 && pieces != kExpectedPieces10k)
+    state.counters["peak_MB"] = static_cast<double>(peak) / 1e6;
+    CheckCounts(state, which);
+    if (which == 0 && pieces != kExpectedPieces10k)
         state.SkipWithError(("the drawing holds " + std::to_string(pieces) + " curves, not 35114").c_str());
     if (!TestHost::messageBoxTexts().empty())
         state.SkipWithError("the break showed notices");
 }
 
-// At 10,000 segments each is repeated and its median kept: the machine may be
-// shared, and a median is steadier than a mean under passing load. The
-// repetitions of the three run interleaved in random order (see main), so
-// that a slow spell of the machine falls on all of them alike; the engine
-// checks its count against CGAL's once CGAL has run.
+// Every timing is repeated and its median kept: the machine may be shared,
+// and a median is steadier than a mean under passing load. The repetitions
+// run interleaved in random order (see main), so that a slow spell of the
+// machine falls on all of them alike.
 constexpr int kRepetitions = 7;
-BENCHMARK(BM_CgalSubcurves)->Arg(10000)->Repetitions(kRepetitions)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GeosNode)->Arg(10000)->Repetitions(kRepetitions)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EngineBreak)
-    ->Arg(10000)
-    ->UseManualTime()
-    ->Repetitions(kRepetitions)
-    ->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CgalSubcurves)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EngineBreak)->Arg(100000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// Prints as usual and keeps each benchmark's time per iteration for the
-// ratios: the median of a repeated one, the only run of the others.
+void Register()
+{
+    for (int which = 0; which < BenchDrawingCount(); ++which) {
+        // The long ones are repeated five times, the rest seven.
+        const int repetitions = std::getenv("BENCH_QUICK") ? 1 : which == 1 || which >= 7 ? 5 : kRepetitions;
+        benchmark::RegisterBenchmark("BM_CgalSubcurves", BM_CgalSubcurves)
+            ->Arg(which)
+            ->Iterations(1)
+            ->Repetitions(repetitions)
+            ->ReportAggregatesOnly(true)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_EngineBreak", BM_EngineBreak)
+            ->Arg(which)
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Repetitions(repetitions)
+            ->ReportAggregatesOnly(true)
+            ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RegisterBenchmark("BM_GeosNode", BM_GeosNode)
+        ->Arg(0)
+        ->Repetitions(kRepetitions)
+        ->ReportAggregatesOnly(true)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_BareGrid", BM_BareGrid)
+        ->Arg(0)
+        ->Repetitions(kRepetitions)
+        ->ReportAggregatesOnly(true)
+        ->Unit(benchmark::kMillisecond);
+}
+
+// Prints as usual and keeps each benchmark's median time and counters for
+// the table at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
@@ -136,52 +208,64 @@ public:
                                                                 : run.repetitions <= 1;
             if (run.error_occurred || !kept)
                 continue;
-            // Keyed by benchmark and size alone, whatever the run's options.
-            const std::string name = run.run_name.function_name + "/" + run.run_name.args;
-            milliseconds_[name] = run.GetAdjustedRealTime();
-            const auto pieces = run.counters.find("pieces");
-            if (pieces != run.counters.end())
-                pieces_[name] = pieces->second.value;
+            // Keyed by benchmark and drawing alone, whatever the run's options.
+            const std::string arg = run.run_name.args.substr(0, run.run_name.args.find('/'));
+            Figures& f = figures_[run.run_name.function_name + "/" + arg];
+            f.milliseconds = run.GetAdjustedRealTime();
+            for (const char* c : {"pieces", "peak_MB"}) {
+                const auto it = run.counters.find(c);
+                if (it != run.counters.end())
+                    (std::string(c) == "pieces" ? f.pieces : f.peakMB) = it->second.value;
+            }
         }
     }
     void PrintRatios() const
     {
-        auto at = [](const std::map<std::string, double>& values, const std::string& name) {
-            const auto it = values.find(name);
-            return it == values.end() ? 0.0 : it->second;
+        const Figures none;
+        auto at = [&](const std::string& name) {
+            const auto it = figures_.find(name);
+            return it == figures_.end() ? none : it->second;
         };
-        for (const std::string n : {"10000", "100000"}) {
-            const double e = at(milliseconds_, "BM_EngineBreak/" + n);
-            const double c = at(milliseconds_, "BM_CgalSubcurves/" + n);
-            const double g = at(milliseconds_, "BM_GeosNode/" + n);
-            if (e > 0 && c > 0)
-                std::printf("%s segments: engine %.1f ms, CGAL compute_subcurves %.1f ms: engine/CGAL = %.3f\n",
-                            n.c_str(), e, c, e / c);
-            if (e > 0 && g > 0)
-                std::printf("%s segments: GEOSNode %.1f ms: engine/GEOS = %.3f\n", n.c_str(), g, e / g);
+        const Figures base = at("BM_EngineBreak/0");
+        const double basePerPiece = base.pieces > 0 ? base.milliseconds / base.pieces : 0.0;
+        std::printf("\n%-40s %10s %10s %8s %9s %10s %10s %10s\n", "drawing", "engine ms", "CGAL ms", "eng/CGAL",
+                    "pieces", "per piece", "engine MB", "CGAL MB");
+        for (int which = 0; which < BenchDrawingCount(); ++which) {
+            const Figures e = at("BM_EngineBreak/" + std::to_string(which));
+            const Figures c = at("BM_CgalSubcurves/" + std::to_string(which));
+            if (!(e.milliseconds > 0) || !(c.milliseconds > 0))
+                continue;
+            const double perPiece = e.pieces > 0 ? e.milliseconds / e.pieces : 0.0;
+            std::printf("%-40s %10.1f %10.1f %8.3f %9.0f %9.2fx %10.1f %10.1f\n", Drawing(which).name.c_str(),
+                        e.milliseconds, c.milliseconds, e.milliseconds / c.milliseconds, e.pieces,
+                        basePerPiece > 0 ? perPiece / basePerPiece : 0.0, e.peakMB, c.peakMB);
         }
-        // In the same square, ten times the segments meet about a hundred
-        // times as often: the work follows the pieces made, so the growth
-        // is shown per piece as well as per segment.
-        const double e10 = at(milliseconds_, "BM_EngineBreak/10000");
-        const double e100 = at(milliseconds_, "BM_EngineBreak/100000");
-        const double p10 = at(pieces_, "BM_EngineBreak/10000");
-        const double p100 = at(pieces_, "BM_EngineBreak/100000");
-        if (e10 > 0 && e100 > 0 && p10 > 0 && p100 > 0)
-            std::printf("engine at 100000 / at 10000 segments: time x%.1f for pieces x%.1f; %.2f us per piece "
-                        "at 10000, %.2f us at 100000\n",
-                        e100 / e10, p100 / p10, 1000.0 * e10 / p10, 1000.0 * e100 / p100);
+        std::printf("(per piece: the engine's time per piece against the uniform 10000 set's, %.2f us)\n",
+                    1000.0 * basePerPiece);
+        const Figures g = at("BM_GeosNode/0");
+        const Figures b = at("BM_BareGrid/0");
+        if (g.milliseconds > 0 && base.milliseconds > 0)
+            std::printf("uniform 10000: GEOSNode %.1f ms, engine/GEOS = %.3f\n", g.milliseconds,
+                        base.milliseconds / g.milliseconds);
+        if (b.milliseconds > 0 && base.milliseconds > 0)
+            std::printf("uniform 10000: bare uniform grid %.2f ms (%.0f pieces), engine/floor = %.1f\n",
+                        b.milliseconds, b.pieces, base.milliseconds / b.milliseconds);
     }
 
 private:
-    std::map<std::string, double> milliseconds_;
-    std::map<std::string, double> pieces_;
+    struct Figures {
+        double milliseconds = 0.0;
+        double pieces = 0.0;
+        double peakMB = 0.0;
+    };
+    std::map<std::string, Figures> figures_;
 };
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    Register();
     RatioReporter reporter;
     const int status = RunInterleaved(argc, argv, reporter);
     if (status == 0)

@@ -368,4 +368,36 @@ TEST_F(GridIndexTest, APartnerJustAcrossACellBorderIsFoundAtExactlyItsDistance)
     EXPECT_TRUE(TestHost::messageBoxTexts().empty());
 }
 
+// Coordinates of 1e38 and more against an extent held at the index's
+// bound: the quotient of a column lies far beyond the range of 64-bit
+// integers. The column is held at the last one before it is converted, so
+// every cell number is defined and in range, nothing is reported, and the
+// queries still find exactly the points within the radius.
+TEST_F(GridIndexTest, CoordinatesFarBeyondTheExtentBoundGiveDefinedCells)
+{
+    Points points{{0, 0}, {1e38, 1e38}, {1e38, 0}, {0, 1e38}, {5e38, 2e38}, {1, 1}, {2, 0}, {3e38, 3e38}, {1e39, 1}};
+    const Points original = points;
+    CDividedIndex grid(&points);
+    EXPECT_EQ(grid.DividedIndexX, static_cast<std::int64_t>(4.0e18));
+    for (const AcGePoint2d& p : points) {
+        const std::int64_t c = grid.CellOf(p);
+        EXPECT_GE(c, 0);
+        EXPECT_LT(c, grid.CellCount);
+    }
+    EXPECT_EQ(grid.CellStart.back(), static_cast<std::int64_t>(points.size()));
+    grid.QueryPoints = &points;
+    for (std::size_t q = 0; q < points.size(); ++q) {
+        for (const double r : {1.5, 2e38}) {
+            HitList hits;
+            grid.QueryPoint(static_cast<std::int64_t>(q), r, hits);
+            std::set<std::int64_t> expected;
+            for (std::size_t j = 0; j < original.size(); ++j)
+                if (points[j].distanceTo(points[q]) <= r)
+                    expected.insert(static_cast<std::int64_t>(j));
+            EXPECT_EQ(std::set<std::int64_t>(hits.begin(), hits.end()), expected) << "query " << q << " radius " << r;
+        }
+    }
+    EXPECT_TRUE(TestHost::messageBoxTexts().empty());
+}
+
 } // namespace

@@ -3,10 +3,15 @@
 // three phases.
 #include "engine/group_breaking.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <functional>
 #include <limits>
+#include <map>
+#include <random>
 #include <string>
 #include <thread>
 
@@ -14,6 +19,9 @@
 
 #include "drawing_fixture.h"
 #include "probe_line.h"
+#include "engine/curve_sampling.h"
+#include "engine/grid_index.h"
+#include "engine/intersect_split.h"
 #include "engine/result_codes.h"
 
 namespace {
@@ -123,8 +131,9 @@ TEST_F(GroupTest, TwoCrossingLinesAreSplitInIdOrder)
     EXPECT_EQ(Sorted({Pieces(output_)[2], Pieces(output_)[3]}), Sorted({"LINE(5 -5, 5 0)", "LINE(5 0, 5 5)"}));
     EXPECT_EQ(output_[0].SourceId, refs_["A"].SourceId);
     EXPECT_EQ(output_[3].SourceId, refs_["B"].SourceId);
-    // Found from both sides: intersected twice; each line split once.
-    EXPECT_EQ(log_, (std::vector<std::string>{"BxA", "AxB", "split A", "split B"}));
+    // Found from both sides, intersected once (B's turn comes first); the
+    // points reach both lines, and each line is split once.
+    EXPECT_EQ(log_, (std::vector<std::string>{"BxA", "split A", "split B"}));
 }
 
 TEST_F(GroupTest, ALineEndingOnAnotherSplitsOnlyTheOther)
@@ -136,13 +145,14 @@ TEST_F(GroupTest, ALineEndingOnAnotherSplitsOnlyTheOther)
     EXPECT_EQ(Sorted(Pieces(output_)), Sorted({"LINE(0 0, 4 0)", "LINE(4 0, 10 0)"}));
 }
 
-TEST_F(GroupTest, NearbyParallelLinesAreIntersectedOnceFromEachSide)
+TEST_F(GroupTest, NearbyParallelLinesAreIntersectedOnce)
 {
     Line("A", P(0, 0, 0), P(10, 0, 0));
     Line("B", P(0, 0.5, 0), P(10, 0.5, 0));
     data_.BreakGroup(Group({"A", "B"}), output_, erase_);
-    // Many samples of each lie near the other; each stands once in the other's list.
-    EXPECT_EQ(log_, (std::vector<std::string>{"AxB", "BxA"}));
+    // Many samples of each lie near the other; each stands once in the
+    // other's list, and the pair is intersected at the first one's turn.
+    EXPECT_EQ(log_, (std::vector<std::string>{"AxB"}));
     EXPECT_TRUE(output_.empty());
     EXPECT_TRUE(erase_.empty());
 }
@@ -304,7 +314,10 @@ TEST_F(CombTest, AnAbortDuringTheIntersectionsStopsAfterThatCurve)
         if (entry.rfind("split", 0) != 0)
             pairs.push_back(entry);
     ASSERT_EQ(Count("Hx"), 4);
-    ASSERT_EQ(pairs.back().rfind("V4x", 0), 0u);
+    // Each pair is intersected once, at the turn of whichever of its curves
+    // comes first; the curve of the last pair is the last that intersects.
+    const std::string lastName = pairs.back().substr(0, pairs.back().find('x'));
+    const std::size_t last = lastName == "H" ? 0 : static_cast<std::size_t>(std::stoi(lastName.substr(1)));
 
     struct Case {
         const char* name;
@@ -315,7 +328,7 @@ TEST_F(CombTest, AnAbortDuringTheIntersectionsStopsAfterThatCurve)
         // Only H's neighbours were intersected; nothing was split.
         {"the first curve", 0, 4},
         // Every pair was intersected, and still nothing was split.
-        {"the last curve", 4, pairs.size()},
+        {"the last curve that intersects", last, pairs.size()},
     };
     for (const Case& c : cases) {
         log_.clear();
@@ -362,6 +375,260 @@ TEST_F(CombTest, AnAbortWhileSplittingKeepsWhatTheEntriesBeforeItMade)
         EXPECT_EQ(output_.size(), c.pieces) << c.name;
         EXPECT_EQ(Count("split"), static_cast<int>(c.entry) + 1) << c.name;
     }
+}
+
+// The break of one group done step by step as first written, to hold the
+// engine's faster phases to it: every neighbour from the ring walk's hit
+// lists, every pair intersected from each side that found it, every point
+// kept until the thinning. The pieces must be the same, bit for bit, in the
+// same order, with the same curves erased and no notice.
+class ReferenceTest : public DrawingTest {
+protected:
+    void TearDown() override
+    {
+        AbortRequested = false;
+        DrawingTest::TearDown();
+    }
+    void Shape(const std::string& text)
+    {
+        const AcDbObjectId id = Add("LINE(0 0, 1 0)");
+        copies_.push_back(MakeShape(text));
+        group_.push_back({id, copies_.back().get()});
+        ids_.push_back(id);
+    }
+    // Each coordinate of the piece's geometry, bit for bit.
+    static std::string Fingerprint(const AcDbEntity* e)
+    {
+        const auto* c = static_cast<const AcDbCurve*>(e);
+        const std::wstring name = e->isA()->name();
+        std::string out(name.begin(), name.end());
+        double s = 0.0, t = 0.0;
+        c->getStartParam(s);
+        c->getEndParam(t);
+        for (const double param : {s, 0.5 * (s + t), t}) {
+            AcGePoint3d p;
+            c->getPointAtParam(param, p);
+            char text[96];
+            std::snprintf(text, sizeof text, " %a %a %a", p.x, p.y, p.z);
+            out += text;
+        }
+        return out;
+    }
+    // The curve's place in the order the shapes were made.
+    std::string Name(const AcDbObjectId& id) const
+    {
+        for (std::size_t k = 0; k < ids_.size(); ++k)
+            if (ids_[k] == id)
+                return std::to_string(k);
+        return "?";
+    }
+    std::vector<std::string> Describe(const OutputList& out, const EraseQueue& erase) const
+    {
+        std::vector<std::string> d;
+        for (const CopyRef& r : erase)
+            d.push_back("erase " + Name(r.SourceId));
+        for (const CPiece& p : out)
+            d.push_back(Name(p.SourceId) + ": " + Fingerprint(p.Entity.get()));
+        return d;
+    }
+
+    std::vector<std::string> Reference()
+    {
+        CDivData data;
+        data.GroupSize = static_cast<Adesk::Int32>(group_.size());
+        data.SampleDivisor = std::pow(static_cast<double>(data.GroupSize), 0.1) + 6.0;
+        SampledCurveList records;
+        data.BuildSampledCurves(group_, records);
+        std::vector<AcGePoint2d> points;
+        std::vector<CopyRef> owners;
+        CollectSamplePoints(records, points, owners);
+        {
+            CDividedIndex grid(&points);
+            std::vector<AcGePoint2d> query;
+            HitLists results;
+            for (CSampledCurve& record : records) {
+                GetQueryPoints(record, query);
+                grid.QueryPoints = &query;
+                TranslatePoints(&query, grid.Origin);
+                grid.QueryAll(results, record.Radius);
+                std::vector<CopyRef> found;
+                for (const HitList& hits : results)
+                    for (const std::int64_t pos : hits)
+                        if (owners[static_cast<std::size_t>(pos)].Copy != record.Curve.Copy)
+                            found.push_back(owners[static_cast<std::size_t>(pos)]);
+                std::stable_sort(found.begin(), found.end(), ObjectIdLess());
+                found.erase(std::unique(found.begin(), found.end(),
+                                        [](const CopyRef& a, const CopyRef& b) { return a.SourceId == b.SourceId; }),
+                            found.end());
+                record.Neighbours = found;
+            }
+        }
+        // The engine's first two phases on records of their own, against
+        // these: the same neighbours, and after the sort and the thinning the
+        // same points for every curve.
+        {
+            SampledCurveList mine;
+            data.BuildSampledCurves(group_, mine);
+            NeighbourRecords neighbours;
+            FindNeighbours(mine, neighbours);
+            for (std::size_t r = 0; r < records.size(); ++r) {
+                std::vector<std::string> expected, got;
+                for (const CopyRef& n : records[r].Neighbours)
+                    expected.push_back(Name(n.SourceId));
+                for (const CopyRef& n : mine[r].Neighbours)
+                    got.push_back(Name(n.SourceId));
+                EXPECT_EQ(got, expected) << "neighbours of " << Name(records[r].Curve.SourceId);
+            }
+            IntersectionMap found(mine);
+            CollectIntersections(mine, neighbours, found);
+            mapped_.clear();
+            PointList list;
+            for (const std::size_t r : found.InIdOrder()) {
+                found.PointsOf(r, list);
+                SortPointsXY(list);
+                UniquePointsWithinTol(list);
+                mapped_[Name(found.CurveOf(r).SourceId)] = Bits(list);
+            }
+        }
+        std::map<CopyRef, PointList, ObjectIdLess> lists;
+        for (const CSampledCurve& record : records) {
+            for (const CopyRef& n : record.Neighbours) {
+                std::unique_ptr<PointList> meet;
+                IntersectCopies(record.Curve, n, meet);
+                if (!meet)
+                    continue;
+                PointList& a = lists[record.Curve];
+                a.insert(a.end(), meet->begin(), meet->end());
+                PointList& b = lists[n];
+                b.insert(b.end(), meet->begin(), meet->end());
+            }
+        }
+        OutputList out;
+        EraseQueue erase;
+        std::map<std::string, std::string> thinned;
+        for (auto& [curve, list] : lists) {
+            SortPointsXY(list);
+            UniquePointsWithinTol(list);
+            thinned[Name(curve.SourceId)] = Bits(list);
+            PieceList pieces;
+            SplitCurveAtPoints(curve.Copy, list, pieces);
+            if (pieces.empty())
+                continue;
+            erase.push_back(curve);
+            for (auto& piece : pieces)
+                out.push_back(CPiece{std::move(piece), curve.SourceId});
+        }
+        EXPECT_EQ(mapped_, thinned);
+        return Describe(out, erase);
+    }
+
+    std::vector<std::string> Engine()
+    {
+        CDivData data;
+        OutputList out;
+        EraseQueue erase;
+        data.BreakGroup(group_, out, erase);
+        return Describe(out, erase);
+    }
+
+    std::vector<std::unique_ptr<AcDbEntity>> copies_;
+    GroupList group_;
+    std::vector<AcDbObjectId> ids_;
+    // The engine's thinned point list of each curve, from the last Reference.
+    std::map<std::string, std::string> mapped_;
+
+    static std::string Bits(const PointList& list)
+    {
+        std::string out;
+        for (const AcGePoint3d& p : list) {
+            char text[96];
+            std::snprintf(text, sizeof text, "(%a %a %a)", p.x, p.y, p.z);
+            out += text;
+        }
+        return out;
+    }
+};
+
+std::string Num(double v)
+{
+    char text[40];
+    std::snprintf(text, sizeof text, "%.17g", v);
+    return text;
+}
+
+// Random segments in a long strip, a stray line far away, a pile of
+// identical lines, curves of every class across them, and touching and
+// overlapping lines; with every radius positive (the set search) and with a
+// curve of length 0, whose radius 0 sends the group through the ring walk.
+TEST_F(ReferenceTest, TheFastPhasesGiveTheStepByStepPiecesBitForBit)
+{
+    for (const bool withPoint : {false, true}) {
+        NewDrawing();
+        copies_.clear();
+        group_.clear();
+        ids_.clear();
+        std::mt19937_64 rng(withPoint ? 31 : 17);
+        std::uniform_real_distribution<double> x(0.0, 400.0);
+        std::uniform_real_distribution<double> y(0.0, 6.0);
+        std::uniform_real_distribution<double> a(0.0, 6.283185307179586);
+        for (int k = 0; k < 220; ++k) {
+            const double x0 = x(rng), y0 = y(rng), t = a(rng);
+            Shape("LINE(" + Num(x0) + " " + Num(y0) + ", " + Num(x0 + 8 * std::cos(t)) + " " +
+                  Num(y0 + 8 * std::sin(t)) + ")");
+        }
+        for (int k = 0; k < 12; ++k)
+            Shape("LINE(100 -4, 120 10)");
+        Shape("LINE(1e6 1e6, 1000010 1000003)");
+        Shape("LINE(1000000 1000003, 1000010 1e6)");
+        Shape("CIRCLE(50 3, 4)");
+        Shape("ARC(150 2, 5, 10, 250)");
+        Shape("PLINE(200 -3, 210 9 0.5, 220 -2, 230 8)");
+        Shape("CPLINE(300 -2, 310 -2, 310 8, 300 8)");
+        Shape("SPLINE(330 -3, 340 9, 350 -2, 360 8)");
+        Shape("LINE(60 0, 70 0)");
+        Shape("LINE(65 0, 80 0)");
+        Shape("LINE(70 0, 70 5)");
+        if (withPoint)
+            Shape("LINE(90 1, 90 1)");
+        // Group order is not id order: arcs and circles lead.
+        std::shuffle(group_.begin(), group_.end(), rng);
+        const std::vector<std::string> reference = Reference();
+        ASSERT_GT(reference.size(), 300u);
+        EXPECT_EQ(Engine(), reference) << (withPoint ? "with a point" : "all radii positive");
+        EXPECT_TRUE(TestHost::messageBoxTexts().empty());
+    }
+}
+
+// Bit-for-bit repeats are stored once while their x and y hold no other
+// point; a point with the same x and y but another z, or a coordinate that
+// is not finite, keeps every later arrival.
+TEST(IntersectionMapTest, LeavesOutOnlyTheRepeatsTheThinningWouldRemove)
+{
+    SampledCurveList records(3);
+    IntersectionMap map(records);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const AcGePoint3d p(1, 2, 0), q(1, 2, 1e-3), far(5, 5, 0), odd(3, nan, 0), zero(0.0, 0, 0), minus(-0.0, 0, 0);
+    const auto add = [&](std::size_t r, std::initializer_list<AcGePoint3d> ps) {
+        AcGePoint3dArray a;
+        for (const AcGePoint3d& v : ps)
+            a.append(v);
+        map.Append(r, a);
+    };
+    add(0, {p, far, p, far});   // pure repeats: stored once each
+    add(0, {p, q, p});          // q mixes p's x and y: the p after it stays
+    add(1, {odd, odd});         // not a number: both stay
+    add(2, {zero, minus, zero}); // 0 and -0 share x and y but not bits
+    map.Close();
+    PointList points;
+    map.PointsOf(0, points);
+    ASSERT_EQ(points.size(), 4u);
+    EXPECT_EQ(points[2], q);
+    EXPECT_EQ(points[3], p);
+    map.PointsOf(1, points);
+    EXPECT_EQ(points.size(), 2u);
+    map.PointsOf(2, points);
+    EXPECT_EQ(points.size(), 3u);
+    EXPECT_EQ(map.StoredCount(), 9u);
 }
 
 } // namespace
