@@ -19,6 +19,14 @@ if(CORVANE_SANITIZE AND NOT WIN32)
   add_link_options(-fsanitize=${_corvane_san})
 endif()
 
+# The 32-bit Windows build computes doubles in SSE2 registers, as every other
+# build does: the x87 unit would keep intermediate results in 80 bits and round
+# them differently. Set here rather than in the toolchain file's initial flags,
+# which a build tree configured before would not take up.
+if(WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 4)
+  add_compile_options(-msse2 -mfpmath=sse)
+endif()
+
 # Boost (boost::thread, boost::format) behind one target, corvane_boost:
 # natively from the system's packages; for Windows Boost.Thread is compiled
 # from Debian's source package (cmake/WindowsBoost.cmake).
