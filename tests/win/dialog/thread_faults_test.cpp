@@ -171,7 +171,18 @@ TEST_F(DialogThreadFaults, ANoticeDuringAWaitIsClosedByTheKeyboardAfterClicksOnT
             Click(d, IDC_CLOSE);
             waited = PollUntil([&] { return dlg->WaitingForThread.load(); });
 
-            const bool boxHadKeyboard = ::GetForegroundWindow() == NoticeBox();
+            // The box takes the keyboard when it is shown. Where the display
+            // gave it none (no window manager decides that here, and the
+            // foreground can stay with the desktop), the user clicks the box
+            // first, away from its button, as one would.
+            const auto boxIsForeground = [] { return ::GetForegroundWindow() == NoticeBox(); };
+            bool boxHadKeyboard = PollUntil(boxIsForeground, 2s);
+            if (!boxHadKeyboard) {
+                POINT corner{4, 4};
+                ::ClientToScreen(NoticeBox(), &corner);
+                SendMouseClickAt(corner);
+                boxHadKeyboard = PollUntil(boxIsForeground, 2s);
+            }
             POINT p{};
             clicked = UncoveredPoint(d, p);
             for (int i = 0; clicked && i < 3; ++i) {
