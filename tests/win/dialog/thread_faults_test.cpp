@@ -171,16 +171,14 @@ TEST_F(DialogThreadFaults, ANoticeDuringAWaitIsClosedByTheKeyboardAfterClicksOnT
             Click(d, IDC_CLOSE);
             waited = PollUntil([&] { return dlg->WaitingForThread.load(); });
 
-            // The box takes the keyboard when it is shown. Where the display
-            // gave it none (no window manager decides that here, and the
-            // foreground can stay with the desktop), the user clicks the box
-            // first, away from its button, as one would.
+            // The box takes the keyboard when it is shown. On a display that
+            // has not yet given any window the focus (a fresh Xvfb with no
+            // window manager), Wine leaves the foreground with the desktop
+            // and the box has to be brought forward as the system would.
             const auto boxIsForeground = [] { return ::GetForegroundWindow() == NoticeBox(); };
             bool boxHadKeyboard = PollUntil(boxIsForeground, 2s);
             if (!boxHadKeyboard) {
-                POINT corner{4, 4};
-                ::ClientToScreen(NoticeBox(), &corner);
-                SendMouseClickAt(corner);
+                ::SetForegroundWindow(NoticeBox());
                 boxHadKeyboard = PollUntil(boxIsForeground, 2s);
             }
             POINT p{};
