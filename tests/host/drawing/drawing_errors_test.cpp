@@ -28,7 +28,7 @@ std::vector<BadFile> BadFiles()
     return {
         {"not JSON", "{\n  \"format\": ,", {"bad.json: line 2, column 13: not valid JSON"}},
         {"not an object", "[1, 2]", {"bad.json: must be a JSON object"}},
-        {"other format", R"({"format": "dxf", "version": 1})", {"bad.json: field \"format\" must be \"corvane-drawing\""}},
+        {"other format", R"({"format": "svg", "version": 1})", {"bad.json: field \"format\" must be \"corvane-drawing\""}},
         {"newer version", R"({"format": "corvane-drawing", "version": 2})",
          {"field \"version\" is 2, but this program reads version 1"}},
         {"misspelt top-level field", R"({"format": "corvane-drawing", "version": 1, "layer": []})",
