@@ -119,58 +119,10 @@ Acad::ErrorStatus AcDbSpline::getParamAtPoint(const AcGePoint3d& point, double& 
         param = d.curve.end();
         return Acad::eOk;
     }
-    // Seeds along each piece, refined by Newton steps on the squared
-    // distance (with its second derivative, so that it also converges where
-    // the curve bends), kept inside the piece.
-    constexpr int kSeedsPerPiece = 8;
-    double bestD = INFINITY, bestT = d.curve.start();
-    for (const hostgeom::BezierSpan& s : d.pieces().bezier) {
-        // A piece lies inside the box of its control points (positive
-        // weights): one whose box is farther than tol cannot hold the point.
-        bool near = true;
-        {
-            double lo[3] = {INFINITY, INFINITY, INFINITY}, hi[3] = {-INFINITY, -INFINITY, -INFINITY};
-            for (const hostgeom::H4& h : s.cp) {
-                const double c[3] = {h.x / h.w, h.y / h.w, h.z / h.w};
-                for (int a = 0; a < 3; ++a) {
-                    lo[a] = std::min(lo[a], c[a]);
-                    hi[a] = std::max(hi[a], c[a]);
-                }
-            }
-            const double p[3] = {point.x, point.y, point.z};
-            for (int a = 0; a < 3; ++a)
-                near = near && p[a] >= lo[a] - tol && p[a] <= hi[a] + tol;
-        }
-        if (!near)
-            continue;
-        for (int k = 0; k <= kSeedsPerPiece; ++k) {
-            double t = s.u0 + (s.u1 - s.u0) * k / kSeedsPerPiece;
-            for (int it = 0; it < HostTol::kNewtonMaxIterations; ++it) {
-                AcGeVector3d der[3];
-                hostgeom::evalDerivs(d.curve, t, der);
-                const AcGeVector3d diff = der[0] - point.asVector();
-                const double g = diff.dotProduct(der[1]);
-                double h = der[1].lengthSqrd() + diff.dotProduct(der[2]);
-                if (!(h > 0.0))
-                    h = der[1].lengthSqrd();
-                if (!(h > 0.0))
-                    break;
-                const double nt = std::clamp(t - g / h, s.u0, s.u1);
-                const bool still = std::fabs(nt - t) <= HostTol::kNewtonParamStep * (s.u1 - s.u0);
-                t = nt;
-                if (still)
-                    break;
-            }
-            const double dd = hostgeom::evalPoint(d.curve, t).distanceTo(point);
-            if (dd < bestD) {
-                bestD = dd;
-                bestT = t;
-            }
-        }
-    }
-    if (!(bestD <= tol))
+    const hostgeom::NearestParam nearest = hostgeom::nearestParam(d.curve, d.pieces().bezier, point, tol);
+    if (!(nearest.distance <= tol))
         return Acad::ePointNotOnEntity;
-    param = bestT;
+    param = nearest.param;
     return Acad::eOk;
 }
 

@@ -66,6 +66,17 @@ struct BezierSpan {
 };
 std::vector<BezierSpan> toBezier(const Nurbs& c);
 
+// The parameter of the curve nearest to point among the pieces (the curve's
+// toBezier) whose control points' box lies within tol of it, and the
+// distance to it; distance is infinite when no piece is that near. Seeds
+// along each such piece refined by capped Newton steps (nurbs_nearest.cpp).
+struct NearestParam {
+    double param = 0.0;
+    double distance = 0.0;
+};
+NearestParam nearestParam(const Nurbs& c, const std::vector<BezierSpan>& pieces, const AcGePoint3d& point,
+                          double tol);
+
 // Arc length between two parameters by adaptive Gauss-Legendre quadrature
 // over each knot span (relative accuracy HostTol::kArcLengthRelative),
 // measured on the curve moved next to the origin (movedToOrigin).
