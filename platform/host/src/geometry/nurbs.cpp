@@ -64,104 +64,163 @@ int findSpan(const Nurbs& c, double u)
     return lo;
 }
 
+namespace {
+
+// The basis functions and the evaluations for one degree: P is the degree
+// when it is known at compile time (the common low degrees, whose loops the
+// compiler then unrolls), 0 for any degree, read from the curve. Both run
+// the same operations in the same order, so the values are the same to the
+// bit whichever is used.
+template <int P>
+struct Basis {
+    static constexpr int kSize = P > 0 ? P + 1 : Nurbs::kMaxDegree + 1;
+
+    static int degreeOf(const Nurbs& c) { return P > 0 ? P : c.degree; }
+
+    static void derivs(const Nurbs& c, int span, double u, int nd, double ders[3][Nurbs::kMaxDegree + 1])
+    {
+        const int p = degreeOf(c);
+        const double* U = c.knots.data();
+        // Every entry read is written first; the zeros are for GCC, which
+        // cannot see that through the unrolled loops.
+        double ndu[kSize][kSize] = {};
+        double left[kSize], right[kSize];
+        ndu[0][0] = 1.0;
+        for (int j = 1; j <= p; ++j) {
+            left[j] = u - U[span + 1 - j];
+            right[j] = U[span + j] - u;
+            double saved = 0.0;
+            for (int r = 0; r < j; ++r) {
+                ndu[j][r] = right[r + 1] + left[j - r];
+                const double temp = ndu[r][j - 1] / ndu[j][r];
+                ndu[r][j] = saved + right[r + 1] * temp;
+                saved = left[j - r] * temp;
+            }
+            ndu[j][j] = saved;
+        }
+        for (int j = 0; j <= p; ++j)
+            ders[0][j] = ndu[j][p];
+        // Derivatives above the degree are zero.
+        for (int k = p + 1; k <= nd; ++k)
+            std::fill(ders[k], ders[k] + p + 1, 0.0);
+        nd = std::min(nd, p);
+        if (nd == 0)
+            return;
+        double a[2][kSize > 3 ? kSize : 3] = {}; // a[.][k] for derivatives up to 2 of any degree
+        for (int r = 0; r <= p; ++r) {
+            int s1 = 0, s2 = 1;
+            a[0][0] = 1.0;
+            for (int k = 1; k <= nd; ++k) {
+                double d = 0.0;
+                const int rk = r - k, pk = p - k;
+                if (r >= k) {
+                    a[s2][0] = a[s1][0] / ndu[pk + 1][rk];
+                    d = a[s2][0] * ndu[rk][pk];
+                }
+                const int j1 = rk >= -1 ? 1 : -rk;
+                const int j2 = (r - 1 <= pk) ? k - 1 : p - r;
+                for (int j = j1; j <= j2; ++j) {
+                    a[s2][j] = (a[s1][j] - a[s1][j - 1]) / ndu[pk + 1][rk + j];
+                    d += a[s2][j] * ndu[rk + j][pk];
+                }
+                if (r <= pk) {
+                    a[s2][k] = -a[s1][k - 1] / ndu[pk + 1][r];
+                    d += a[s2][k] * ndu[r][pk];
+                }
+                ders[k][r] = d;
+                std::swap(s1, s2);
+            }
+        }
+        double factor = p;
+        for (int k = 1; k <= nd; ++k) {
+            for (int j = 0; j <= p; ++j)
+                ders[k][j] *= factor;
+            factor *= (p - k);
+        }
+    }
+
+    static AcGePoint3d point(const Nurbs& c, double u)
+    {
+        const int p = degreeOf(c);
+        const int span = findSpan(c, u);
+        double N[3][Nurbs::kMaxDegree + 1];
+        derivs(c, span, u, 0, N);
+        H4 s{0.0, 0.0, 0.0, 0.0};
+        for (int j = 0; j <= p; ++j) {
+            const H4& h = c.cp[span - p + j];
+            s.x += N[0][j] * h.x;
+            s.y += N[0][j] * h.y;
+            s.z += N[0][j] * h.z;
+            s.w += N[0][j] * h.w;
+        }
+        return {s.x / s.w, s.y / s.w, s.z / s.w};
+    }
+
+    static void pointDerivs(const Nurbs& c, double u, AcGeVector3d out[3])
+    {
+        const int p = degreeOf(c);
+        const int span = findSpan(c, u);
+        const int nd = std::min(2, p);
+        double N[3][Nurbs::kMaxDegree + 1];
+        derivs(c, span, u, nd, N);
+        H4 h[3];
+        for (int k = 0; k < 3; ++k)
+            h[k] = H4{0.0, 0.0, 0.0, 0.0};
+        for (int k = 0; k <= nd; ++k)
+            for (int j = 0; j <= p; ++j) {
+                const H4& q = c.cp[span - p + j];
+                h[k].x += N[k][j] * q.x;
+                h[k].y += N[k][j] * q.y;
+                h[k].z += N[k][j] * q.z;
+                h[k].w += N[k][j] * q.w;
+            }
+        // C = A / w, C' = (A' - w' C) / w, C'' = (A'' - 2 w' C' - w'' C) / w.
+        const double w = h[0].w;
+        const AcGeVector3d C(h[0].x / w, h[0].y / w, h[0].z / w);
+        const AcGeVector3d A1(h[1].x, h[1].y, h[1].z), A2(h[2].x, h[2].y, h[2].z);
+        const AcGeVector3d C1 = (A1 - C * h[1].w) / w;
+        const AcGeVector3d C2 = (A2 - C1 * (2.0 * h[1].w) - C * h[2].w) / w;
+        out[0] = C;
+        out[1] = C1;
+        out[2] = C2;
+    }
+};
+
+// Calls f with the Basis of the curve's degree.
+template <typename F>
+auto withBasis(int degree, F f)
+{
+    switch (degree) {
+    case 1:
+        return f(Basis<1>{});
+    case 2:
+        return f(Basis<2>{});
+    case 3:
+        return f(Basis<3>{});
+    case 4:
+        return f(Basis<4>{});
+    case 5:
+        return f(Basis<5>{});
+    default:
+        return f(Basis<0>{});
+    }
+}
+
+} // namespace
+
 void basisDerivs(const Nurbs& c, int span, double u, int nd, double ders[3][Nurbs::kMaxDegree + 1])
 {
-    const int p = c.degree;
-    const std::vector<double>& U = c.knots;
-    double ndu[Nurbs::kMaxDegree + 1][Nurbs::kMaxDegree + 1];
-    double left[Nurbs::kMaxDegree + 1], right[Nurbs::kMaxDegree + 1];
-    ndu[0][0] = 1.0;
-    for (int j = 1; j <= p; ++j) {
-        left[j] = u - U[span + 1 - j];
-        right[j] = U[span + j] - u;
-        double saved = 0.0;
-        for (int r = 0; r < j; ++r) {
-            ndu[j][r] = right[r + 1] + left[j - r];
-            const double temp = ndu[r][j - 1] / ndu[j][r];
-            ndu[r][j] = saved + right[r + 1] * temp;
-            saved = left[j - r] * temp;
-        }
-        ndu[j][j] = saved;
-    }
-    for (int j = 0; j <= p; ++j)
-        ders[0][j] = ndu[j][p];
-    if (nd == 0)
-        return;
-    double a[2][Nurbs::kMaxDegree + 1];
-    for (int r = 0; r <= p; ++r) {
-        int s1 = 0, s2 = 1;
-        a[0][0] = 1.0;
-        for (int k = 1; k <= nd; ++k) {
-            double d = 0.0;
-            const int rk = r - k, pk = p - k;
-            if (r >= k) {
-                a[s2][0] = a[s1][0] / ndu[pk + 1][rk];
-                d = a[s2][0] * ndu[rk][pk];
-            }
-            const int j1 = rk >= -1 ? 1 : -rk;
-            const int j2 = (r - 1 <= pk) ? k - 1 : p - r;
-            for (int j = j1; j <= j2; ++j) {
-                a[s2][j] = (a[s1][j] - a[s1][j - 1]) / ndu[pk + 1][rk + j];
-                d += a[s2][j] * ndu[rk + j][pk];
-            }
-            if (r <= pk) {
-                a[s2][k] = -a[s1][k - 1] / ndu[pk + 1][r];
-                d += a[s2][k] * ndu[r][pk];
-            }
-            ders[k][r] = d;
-            std::swap(s1, s2);
-        }
-    }
-    double factor = p;
-    for (int k = 1; k <= nd; ++k) {
-        for (int j = 0; j <= p; ++j)
-            ders[k][j] *= factor;
-        factor *= (p - k);
-    }
+    withBasis(c.degree, [&](auto basis) { decltype(basis)::derivs(c, span, u, nd, ders); });
 }
 
 AcGePoint3d evalPoint(const Nurbs& c, double u)
 {
-    const int span = findSpan(c, u);
-    double N[3][Nurbs::kMaxDegree + 1];
-    basisDerivs(c, span, u, 0, N);
-    H4 s{0.0, 0.0, 0.0, 0.0};
-    for (int j = 0; j <= c.degree; ++j) {
-        const H4& h = c.cp[span - c.degree + j];
-        s.x += N[0][j] * h.x;
-        s.y += N[0][j] * h.y;
-        s.z += N[0][j] * h.z;
-        s.w += N[0][j] * h.w;
-    }
-    return {s.x / s.w, s.y / s.w, s.z / s.w};
+    return withBasis(c.degree, [&](auto basis) { return decltype(basis)::point(c, u); });
 }
 
 void evalDerivs(const Nurbs& c, double u, AcGeVector3d out[3])
 {
-    const int span = findSpan(c, u);
-    const int nd = std::min(2, c.degree);
-    double N[3][Nurbs::kMaxDegree + 1];
-    basisDerivs(c, span, u, nd, N);
-    H4 h[3];
-    for (int k = 0; k < 3; ++k)
-        h[k] = H4{0.0, 0.0, 0.0, 0.0};
-    for (int k = 0; k <= nd; ++k)
-        for (int j = 0; j <= c.degree; ++j) {
-            const H4& q = c.cp[span - c.degree + j];
-            h[k].x += N[k][j] * q.x;
-            h[k].y += N[k][j] * q.y;
-            h[k].z += N[k][j] * q.z;
-            h[k].w += N[k][j] * q.w;
-        }
-    // C = A / w, C' = (A' - w' C) / w, C'' = (A'' - 2 w' C' - w'' C) / w.
-    const double w = h[0].w;
-    const AcGeVector3d C(h[0].x / w, h[0].y / w, h[0].z / w);
-    const AcGeVector3d A1(h[1].x, h[1].y, h[1].z), A2(h[2].x, h[2].y, h[2].z);
-    const AcGeVector3d C1 = (A1 - C * h[1].w) / w;
-    const AcGeVector3d C2 = (A2 - C1 * (2.0 * h[1].w) - C * h[2].w) / w;
-    out[0] = C;
-    out[1] = C1;
-    out[2] = C2;
+    withBasis(c.degree, [&](auto basis) { decltype(basis)::pointDerivs(c, u, out); });
 }
 
 namespace {
