@@ -11,6 +11,7 @@
 
 #include "geometry/element_collect.h"
 #include "geometry/path.h"
+#include "geometry/scratch.h"
 #include "host/tolerances.h"
 
 namespace hostgeom {
@@ -120,19 +121,24 @@ void intersectBySubdivision(const Element& a, const Element& b, double tol, HitC
     if (shared)
         return;
 
-    // 2. Subdivision by boxes, Newton at the leaves.
+    // 2. Subdivision by boxes, Newton at the leaves. Each pair carries the
+    // boxes of its two parts: a split makes the box of the part it halves
+    // and hands the other part's box on as it is.
     struct Item {
         double a0, a1, b0, b1;
         int depth;
+        Box2 ba, bb;
     };
-    std::vector<Item> stack{{0.0, 1.0, 0.0, 1.0, 0}};
+    HOST_SCRATCH std::vector<Item> stack;
+    stack.assign(1, Item{0.0, 1.0, 0.0, 1.0, 0, boxOf(a, 0.0, 1.0), boxOf(b, 0.0, 1.0)});
     std::vector<Candidate> found;
     int visited = 0;
     while (!stack.empty() && visited < HostTol::kSubdivisionMaxPairs) {
         const Item it = stack.back();
         stack.pop_back();
         ++visited;
-        const Box2 ba = boxOf(a, it.a0, it.a1), bb = boxOf(b, it.b0, it.b1);
+        const Box2& ba = it.ba;
+        const Box2& bb = it.bb;
         if (!ba.meets(bb, tol))
             continue;
         const double da = ba.diagonal(), db = bb.diagonal();
@@ -145,12 +151,12 @@ void intersectBySubdivision(const Element& a, const Element& b, double tol, HitC
         }
         if (da >= db) {
             const double m = 0.5 * (it.a0 + it.a1);
-            stack.push_back({it.a0, m, it.b0, it.b1, it.depth + 1});
-            stack.push_back({m, it.a1, it.b0, it.b1, it.depth + 1});
+            stack.push_back({it.a0, m, it.b0, it.b1, it.depth + 1, boxOf(a, it.a0, m), bb});
+            stack.push_back({m, it.a1, it.b0, it.b1, it.depth + 1, boxOf(a, m, it.a1), bb});
         } else {
             const double m = 0.5 * (it.b0 + it.b1);
-            stack.push_back({it.a0, it.a1, it.b0, m, it.depth + 1});
-            stack.push_back({it.a0, it.a1, m, it.b1, it.depth + 1});
+            stack.push_back({it.a0, it.a1, it.b0, m, it.depth + 1, ba, boxOf(b, it.b0, m)});
+            stack.push_back({it.a0, it.a1, m, it.b1, it.depth + 1, ba, boxOf(b, m, it.b1)});
         }
     }
 
