@@ -79,6 +79,35 @@ bool stretchOn(const Element& a, const Element& b, double t0, double t1, double 
     return true;
 }
 
+// False when p lies farther than reach from every point of the Bezier piece
+// e: each part, halved down to a depth, lies inside the box of its control
+// points, so once every part's box is farther than reach, so is the piece.
+// True when some part at the last depth is within reach (p may be on it).
+bool mayReachBezier(const Element& e, V2 p, double reach)
+{
+    constexpr int kDepth = 8;
+    struct Part {
+        double t0, t1;
+        int depth;
+    };
+    Part parts[kDepth + 1];
+    int count = 0;
+    parts[count++] = Part{0.0, 1.0, 0};
+    const Box2 at = Box2::of(p);
+    while (count > 0) {
+        const Part part = parts[--count];
+        if (!boxOf(e, part.t0, part.t1).meets(at, reach))
+            continue;
+        if (part.depth == kDepth)
+            return true;
+        // Depth first, one open part per level at most.
+        const double m = 0.5 * (part.t0 + part.t1);
+        parts[count++] = Part{m, part.t1, part.depth + 1};
+        parts[count++] = Part{part.t0, m, part.depth + 1};
+    }
+    return false;
+}
+
 } // namespace
 
 void intersectBySubdivision(const Element& a, const Element& b, double tol, HitCollector& hits,
@@ -94,6 +123,11 @@ void intersectBySubdivision(const Element& a, const Element& b, double tol, HitC
     auto endContact = [&](const Element& on, V2 p, bool pIsA, double tEnd) {
         if (!on.box.meets(Box2::of(p), tol))
             return; // far from the other element: no projection needed
+        // A projection onto a Bezier piece refines many seeds; a point that
+        // is clear of it by twice the tolerance (ample for the rounding of
+        // its evaluation) could only be found farther than tol.
+        if (on.kind == Element::kBezier && !mayReachBezier(on, p, 2.0 * tol))
+            return;
         const Projection pr = project(on, p);
         if (pr.distance <= tol)
             contacts.push_back(pIsA ? Candidate{p, tEnd, pr.t, pr.distance} : Candidate{p, pr.t, tEnd, pr.distance});
