@@ -1,10 +1,11 @@
 // Evaluation of NURBS curves, unrolled for the low degrees, gives to the bit
 // what the evaluation for any degree gives (the reference below: the
 // Cox-de Boor recurrence with the derivatives' coefficients, at run-time
-// degree), for points, first and second derivatives and the basis itself,
-// on random curves of degrees 1 to 7, rational or not, at random
-// parameters, at knots and at the ends. Native only: it reaches into the
-// kernel, which the Windows builds keep inside the host DLL.
+// degree), for points, first and second derivatives (and the first alone)
+// and the basis itself, on random curves of degrees 1 to 7, rational or
+// not, at random parameters, at knots and at the ends. Native only: it
+// reaches into the kernel, which the Windows builds keep inside the host
+// DLL.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -148,6 +149,8 @@ TEST(NurbsEval, LowDegreesGiveTheBitsOfTheEvaluationForAnyDegree)
                     for (int d = 0; d < 3; ++d)
                         ASSERT_TRUE(SameBits(&gotD[d].x, &wantD[d].x, 3))
                             << "derivative " << d << ", degree " << degree << " at " << u;
+                    const AcGeVector3d first = hostgeom::evalFirstDeriv(c, u);
+                    ASSERT_TRUE(SameBits(&first.x, &wantD[1].x, 3)) << "first derivative alone, degree " << degree << " at " << u;
                     const int span = hostgeom::findSpan(c, u);
                     for (int nd = 0; nd <= std::min(2, degree); ++nd) {
                         double gotN[3][Nurbs::kMaxDegree + 1], wantN[3][Nurbs::kMaxDegree + 1];

@@ -156,6 +156,29 @@ struct Basis {
         return {s.x / s.w, s.y / s.w, s.z / s.w};
     }
 
+    // The first derivative alone: the same sums as pointDerivs makes for it,
+    // without those of the second.
+    static AcGeVector3d firstDeriv(const Nurbs& c, double u)
+    {
+        const int p = degreeOf(c);
+        const int span = findSpan(c, u);
+        double N[3][Nurbs::kMaxDegree + 1];
+        derivs(c, span, u, 1, N);
+        H4 h[2] = {H4{0.0, 0.0, 0.0, 0.0}, H4{0.0, 0.0, 0.0, 0.0}};
+        for (int k = 0; k <= 1; ++k)
+            for (int j = 0; j <= p; ++j) {
+                const H4& q = c.cp[span - p + j];
+                h[k].x += N[k][j] * q.x;
+                h[k].y += N[k][j] * q.y;
+                h[k].z += N[k][j] * q.z;
+                h[k].w += N[k][j] * q.w;
+            }
+        const double w = h[0].w;
+        const AcGeVector3d C(h[0].x / w, h[0].y / w, h[0].z / w);
+        const AcGeVector3d A1(h[1].x, h[1].y, h[1].z);
+        return (A1 - C * h[1].w) / w;
+    }
+
     static void pointDerivs(const Nurbs& c, double u, AcGeVector3d out[3])
     {
         const int p = degreeOf(c);
@@ -221,6 +244,11 @@ AcGePoint3d evalPoint(const Nurbs& c, double u)
 void evalDerivs(const Nurbs& c, double u, AcGeVector3d out[3])
 {
     withBasis(c.degree, [&](auto basis) { decltype(basis)::pointDerivs(c, u, out); });
+}
+
+AcGeVector3d evalFirstDeriv(const Nurbs& c, double u)
+{
+    return withBasis(c.degree, [&](auto basis) { return decltype(basis)::firstDeriv(c, u); });
 }
 
 namespace {

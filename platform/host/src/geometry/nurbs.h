@@ -49,6 +49,8 @@ const char* fitPointsProblem(const std::vector<AcGePoint3d>& points);
 AcGePoint3d evalPoint(const Nurbs& c, double u);
 // The point and its first and second derivatives with respect to u.
 void evalDerivs(const Nurbs& c, double u, AcGeVector3d out[3]);
+// The first derivative alone, to the bit what evalDerivs gives as out[1].
+AcGeVector3d evalFirstDeriv(const Nurbs& c, double u);
 
 // The same curve with u inserted until its multiplicity reaches target.
 void insertKnot(Nurbs& c, double u, int targetMultiplicity);

@@ -23,11 +23,8 @@ double gauss(const Nurbs& c, double a, double b)
 {
     const double half = 0.5 * (b - a), mid = 0.5 * (a + b);
     double sum = 0.0;
-    AcGeVector3d d[3];
-    for (int i = 0; i < 8; ++i) {
-        evalDerivs(c, mid + half * kNodes[i], d);
-        sum += kWeights[i] * d[1].length();
-    }
+    for (int i = 0; i < 8; ++i)
+        sum += kWeights[i] * evalFirstDeriv(c, mid + half * kNodes[i]).length();
     return sum * half;
 }
 
