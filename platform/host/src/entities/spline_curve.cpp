@@ -217,16 +217,18 @@ Acad::ErrorStatus AcDbSpline::getSplitCurves(const AcGeDoubleArray& params, AcDb
     } else {
         const AcGeTol ptol = hostcurve::tolOf(tol);
         std::vector<double> bounds{t0};
-        for (double c : cuts)
-            if (!at(c).isEqualTo(d.startPoint, ptol) && !at(c).isEqualTo(d.endPoint, ptol))
+        for (double c : cuts) {
+            const AcGePoint3d point = at(c);
+            if (!point.isEqualTo(d.startPoint, ptol) && !point.isEqualTo(d.endPoint, ptol))
                 bounds.push_back(c);
+        }
         bounds.push_back(t1);
         for (size_t i = 0; i + 1 < bounds.size(); ++i)
             pieces.push_back(hostgeom::extract(d.curve, bounds[i], bounds[i + 1]));
     }
     for (const hostgeom::Nurbs& c : pieces) {
-        AcGePoint3dArray pts;
-        AcGeDoubleArray knots, weights;
+        AcGePoint3dArray pts(c.numControlPoints());
+        AcGeDoubleArray knots(static_cast<int>(c.knots.size())), weights(c.numControlPoints());
         const bool rational = c.isRational();
         for (int i = 0; i < c.numControlPoints(); ++i) {
             pts.append(c.controlPoint(i));

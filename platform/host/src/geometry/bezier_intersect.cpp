@@ -6,12 +6,12 @@
 // its end points and not subdivided). Candidates that converge to one
 // tangent contact are merged into one point.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
 #include "geometry/element_collect.h"
 #include "geometry/path.h"
-#include "geometry/scratch.h"
 #include "host/tolerances.h"
 
 namespace hostgeom {
@@ -156,26 +156,30 @@ void intersectBySubdivision(const Element& a, const Element& b, double tol, HitC
         return;
 
     // 2. Subdivision by boxes, Newton at the leaves. Each pair carries the
-    // boxes of its two parts: a split makes the box of the part it halves
-    // and hands the other part's box on as it is.
+    // boxes of its two parts and, once measured, their diagonals: a split
+    // makes the box of the part it halves and hands the other part's box on
+    // as it is. Depth first, so the stack holds at most one waiting pair per
+    // level beside the pair being split.
+    constexpr double kUnmeasured = -1.0;
     struct Item {
         double a0, a1, b0, b1;
         int depth;
         Box2 ba, bb;
+        double da, db;
     };
-    HOST_SCRATCH std::vector<Item> stack;
-    stack.assign(1, Item{0.0, 1.0, 0.0, 1.0, 0, boxOf(a, 0.0, 1.0), boxOf(b, 0.0, 1.0)});
+    std::array<Item, HostTol::kSubdivisionMaxDepth + 2> stack;
+    size_t count = 0;
+    stack[count++] = Item{0.0, 1.0, 0.0, 1.0, 0, boxOf(a, 0.0, 1.0), boxOf(b, 0.0, 1.0), kUnmeasured, kUnmeasured};
     std::vector<Candidate> found;
     int visited = 0;
-    while (!stack.empty() && visited < HostTol::kSubdivisionMaxPairs) {
-        const Item it = stack.back();
-        stack.pop_back();
+    while (count > 0 && visited < HostTol::kSubdivisionMaxPairs) {
+        const Item it = stack[--count];
         ++visited;
         const Box2& ba = it.ba;
         const Box2& bb = it.bb;
         if (!ba.meets(bb, tol))
             continue;
-        const double da = ba.diagonal(), db = bb.diagonal();
+        const double da = it.da >= 0.0 ? it.da : ba.diagonal(), db = it.db >= 0.0 ? it.db : bb.diagonal();
         if ((da <= leaf && db <= leaf) || it.depth >= HostTol::kSubdivisionMaxDepth) {
             double s = 0.5 * (it.a0 + it.a1), t = 0.5 * (it.b0 + it.b1);
             Candidate c{};
@@ -183,14 +187,15 @@ void intersectBySubdivision(const Element& a, const Element& b, double tol, HitC
                 found.push_back(c);
             continue;
         }
+        const int depth = it.depth + 1;
         if (da >= db) {
             const double m = 0.5 * (it.a0 + it.a1);
-            stack.push_back({it.a0, m, it.b0, it.b1, it.depth + 1, boxOf(a, it.a0, m), bb});
-            stack.push_back({m, it.a1, it.b0, it.b1, it.depth + 1, boxOf(a, m, it.a1), bb});
+            stack[count++] = Item{it.a0, m, it.b0, it.b1, depth, boxOf(a, it.a0, m), bb, kUnmeasured, db};
+            stack[count++] = Item{m, it.a1, it.b0, it.b1, depth, boxOf(a, m, it.a1), bb, kUnmeasured, db};
         } else {
             const double m = 0.5 * (it.b0 + it.b1);
-            stack.push_back({it.a0, it.a1, it.b0, m, it.depth + 1, ba, boxOf(b, it.b0, m)});
-            stack.push_back({it.a0, it.a1, m, it.b1, it.depth + 1, ba, boxOf(b, m, it.b1)});
+            stack[count++] = Item{it.a0, it.a1, it.b0, m, depth, ba, boxOf(b, it.b0, m), da, kUnmeasured};
+            stack[count++] = Item{it.a0, it.a1, m, it.b1, depth, ba, boxOf(b, m, it.b1), da, kUnmeasured};
         }
     }
 

@@ -282,25 +282,25 @@ bool clampedAtEnd(const Nurbs& c)
     return true;
 }
 
-// Splits at u (inserted to multiplicity degree): the part before or after.
+Nurbs withKnot(const Nurbs& c, double u, int target);
+
+// Splits at u (inserted to multiplicity degree): the part before or after,
+// made in the vectors of the curve with u inserted.
 Nurbs splitPart(const Nurbs& c, double u, bool before)
 {
-    Nurbs q = c;
-    insertKnot(q, u, q.degree);
+    Nurbs q = withKnot(c, u, c.degree);
     const int p = q.degree;
     const int l = lastIndexAtOrBelow(q.knots, u);
-    Nurbs out;
-    out.degree = p;
     if (before) {
-        out.cp.assign(q.cp.begin(), q.cp.begin() + (l - p + 1));
-        out.knots.assign(q.knots.begin(), q.knots.begin() + l + 1);
-        out.knots.push_back(u);
+        q.cp.resize(static_cast<size_t>(l - p + 1));
+        q.knots.resize(static_cast<size_t>(l + 1));
+        q.knots.push_back(u);
     } else {
-        out.cp.assign(q.cp.begin() + (l - p), q.cp.end());
-        out.knots.push_back(u);
-        out.knots.insert(out.knots.end(), q.knots.begin() + (l - p + 1), q.knots.end());
+        q.cp.erase(q.cp.begin(), q.cp.begin() + (l - p));
+        q.knots.erase(q.knots.begin(), q.knots.begin() + (l - p + 1));
+        q.knots.insert(q.knots.begin(), u);
     }
-    return out;
+    return q;
 }
 
 // Boehm's raise of the knot u by r copies, s already there and the last of
@@ -308,7 +308,7 @@ Nurbs splitPart(const Nurbs& c, double u, bool before)
 // R (the points k - p to k - s before the raise, overwritten) and written
 // through put(index, point); knot(i) gives the knots before the raise.
 template <typename Knot, typename Put>
-void raiseWindow(std::vector<H4>& R, double u, int k, int p, int s, int r, Knot knot, Put put)
+void raiseWindow(H4* R, double u, int k, int p, int s, int r, Knot knot, Put put)
 {
     int L = 0;
     for (int j = 1; j <= r; ++j) {
@@ -327,39 +327,49 @@ void raiseWindow(std::vector<H4>& R, double u, int k, int p, int s, int r, Knot 
 
 } // namespace
 
-void insertKnot(Nurbs& c, double u, int target)
+namespace {
+
+// The curve with u inserted until its multiplicity reaches target.
+Nurbs withKnot(const Nurbs& c, double u, int target)
 {
     const int p = c.degree;
     const std::vector<double>& UP = c.knots;
     const int s = multiplicity(UP, u);
     const int r = std::min(target, p) - s;
     if (r <= 0)
-        return;
+        return c;
     const int k = lastIndexAtOrBelow(UP, u);
     const int np = c.numControlPoints();
-    std::vector<double> UQ;
+    Nurbs out;
+    out.degree = p;
+    std::vector<double>& UQ = out.knots;
     UQ.reserve(UP.size() + r);
     UQ.insert(UQ.end(), UP.begin(), UP.begin() + k + 1);
     UQ.insert(UQ.end(), r, u);
     UQ.insert(UQ.end(), UP.begin() + k + 1, UP.end());
-    std::vector<H4> Q(np + r);
+    std::vector<H4>& Q = out.cp;
+    Q.resize(static_cast<size_t>(np + r));
     for (int i = 0; i <= k - p; ++i)
         Q[i] = c.cp[i];
     for (int i = k - s; i < np; ++i)
         Q[i + r] = c.cp[i];
-    std::vector<H4> R(p - s + 1);
+    H4 window[Nurbs::kMaxDegree + 1];
     for (int i = 0; i <= p - s; ++i)
-        R[i] = c.cp[k - p + i];
-    raiseWindow(R, u, k, p, s, r, [&](int i) { return UP[i]; }, [&](int i, const H4& h) { Q[i] = h; });
-    c.knots.swap(UQ);
-    c.cp.swap(Q);
+        window[i] = c.cp[k - p + i];
+    raiseWindow(window, u, k, p, s, r, [&](int i) { return UP[i]; }, [&](int i, const H4& h) { Q[i] = h; });
+    return out;
+}
+
+} // namespace
+
+void insertKnot(Nurbs& c, double u, int target)
+{
+    c = withKnot(c, u, target);
 }
 
 Nurbs extract(const Nurbs& c, double a, double b)
 {
-    Nurbs out = c;
-    if (a > c.start() || !clampedAtStart(c))
-        out = splitPart(out, a, /*before=*/false);
+    Nurbs out = a > c.start() || !clampedAtStart(c) ? splitPart(c, a, /*before=*/false) : c;
     if (b < c.end() || !clampedAtEnd(out))
         out = splitPart(out, b, /*before=*/true);
     return out;
@@ -427,7 +437,7 @@ std::vector<BezierSpan> toBezier(const Nurbs& c)
             Q.push_back(P[Q.size() - shift]);
         Q.resize(static_cast<size_t>(k + r - s));
         raiseWindow(
-            R, u, k, p, s, r, [&](int i) { return UP[i - firstKnot]; }, [&](int i, const H4& h) { Q[i] = h; });
+            R.data(), u, k, p, s, r, [&](int i) { return UP[i - firstKnot]; }, [&](int i, const H4& h) { Q[i] = h; });
         while (UQ.size() < size_t(k + 1))
             UQ.push_back(U[UQ.size() - shift]);
         UQ.insert(UQ.end(), r, u);
