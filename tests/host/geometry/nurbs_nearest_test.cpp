@@ -130,7 +130,7 @@ TEST(NurbsNearest, GivesTheStepByStepParameterWhereSeedsCycle)
     // of half the step limit, so that most seeds never settle.
     std::mt19937_64 rng(3);
     std::uniform_real_distribution<double> turn(-0.7, 0.7);
-    for (int k = 0; k < 40; ++k) {
+    for (int k = 0; k < 400; ++k) {
         Nurbs c;
         c.degree = 3;
         double x = 0.0, y = 0.0, heading = 0.0;

@@ -10,7 +10,9 @@
 // converge, and a seed that cannot settle to the step limit cycles between
 // a few parameters until its iterations run out. The lookup keys on the
 // parameter's bits, so every seed takes exactly the steps it would take
-// without it, and the result is the same to the bit.
+// without it, and the result is the same to the bit. A seed that comes back
+// to a parameter it started from before is in a cycle, and where it ends
+// follows from the cycle without running it.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -61,21 +63,35 @@ std::uint64_t bitsOf(double t)
 
 // The steps taken within one piece, by the bits of the parameter they start
 // from (open addressing; once it is three quarters full, further steps are
-// computed and not kept).
+// computed and not kept). Each kept step also records the seed and the
+// iteration that last started from it, which reveals a seed's cycle.
 class StepTable {
 public:
-    StepResult step(const Nurbs& c, const BezierSpan& s, const AcGePoint3d& point, double t)
+    struct Entry {
+        StepResult result;
+        int seed = -1, iteration = -1;
+    };
+
+    // The step from t, recorded as the seed's iteration; visit, the entry
+    // as it was before (its last seed and iteration), or an unkept entry.
+    StepResult step(const Nurbs& c, const BezierSpan& s, const AcGePoint3d& point, double t, int seed,
+                    int iteration, Entry& visit)
     {
         const std::uint64_t key = bitsOf(t);
         size_t i = slotOf(key);
         for (; used_[i]; i = (i + 1) % kSlots)
-            if (keys_[i] == key)
-                return steps_[i];
+            if (keys_[i] == key) {
+                visit = entries_[i];
+                entries_[i].seed = seed;
+                entries_[i].iteration = iteration;
+                return visit.result;
+            }
         const StepResult r = newtonStep(c, s, point, t);
+        visit = Entry{r, -1, -1};
         if (count_ < kSlots * 3 / 4) {
             used_[i] = true;
             keys_[i] = key;
-            steps_[i] = r;
+            entries_[i] = Entry{r, seed, iteration};
             ++count_;
         }
         return r;
@@ -87,7 +103,7 @@ private:
 
     std::array<bool, kSlots> used_{};
     std::array<std::uint64_t, kSlots> keys_;
-    std::array<StepResult, kSlots> steps_;
+    std::array<Entry, kSlots> entries_;
     size_t count_ = 0;
 };
 
@@ -122,12 +138,24 @@ NearestParam nearestParam(const Nurbs& c, const std::vector<BezierSpan>& pieces,
         StepTable table;
         double lastT = NAN, lastD = NAN;
         for (int k = 0; k <= kSeedsPerPiece; ++k) {
-            double t = s.u0 + (s.u1 - s.u0) * k / kSeedsPerPiece;
+            // path[i]: the parameter after i steps.
+            double path[HostTol::kNewtonMaxIterations + 1];
+            double t = path[0] = s.u0 + (s.u1 - s.u0) * k / kSeedsPerPiece;
             for (int it = 0; it < HostTol::kNewtonMaxIterations; ++it) {
-                const StepResult r = table.step(c, s, point, t);
+                StepTable::Entry visit;
+                const StepResult r = table.step(c, s, point, t, k, it, visit);
+                if (visit.seed == k) {
+                    // This seed started from t at an earlier iteration: it
+                    // runs round that cycle (no step of which stops) until
+                    // its iterations run out, and ends where the cycle has
+                    // then brought it.
+                    const int from = visit.iteration, period = it - from;
+                    t = path[from + (HostTol::kNewtonMaxIterations - from) % period];
+                    break;
+                }
                 if (r.kind == Step::kStuck)
                     break;
-                t = r.next;
+                t = path[it + 1] = r.next;
                 if (r.kind == Step::kStill)
                     break;
             }
