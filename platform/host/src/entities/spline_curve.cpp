@@ -77,13 +77,6 @@ double distAt(const AcDbSpline::Data& d, double t)
     return p.cumulative[i] + hostgeom::arcLengthOfMoved(p.moved, p.bezier[i].u0, t);
 }
 
-double magnitudeOf(const AcDbSpline::Data& d)
-{
-    double mag = 0.0;
-    for (int i = 0; i < d.curve.numControlPoints(); ++i)
-        mag = std::max(mag, hostcurve::magnitude(d.curve.controlPoint(i)));
-    return mag;
-}
 
 } // namespace
 
@@ -110,7 +103,7 @@ Acad::ErrorStatus AcDbSpline::getParamAtPoint(const AcGePoint3d& point, double& 
     if (!hostcurve::finite(point))
         return Acad::eInvalidInput;
     const double tol = HostTol::kOnCurveSlack *
-                       hostcurve::pointTolerance(std::max(hostcurve::magnitude(point), magnitudeOf(d)));
+                       hostcurve::pointTolerance(std::max(hostcurve::magnitude(point), d.magnitude));
     if (point.distanceTo(d.startPoint) <= tol) {
         param = d.curve.start();
         return Acad::eOk;
@@ -197,7 +190,7 @@ Acad::ErrorStatus AcDbSpline::getSplitCurves(const AcGeDoubleArray& params, AcDb
         if (!std::isfinite(p))
             return Acad::eInvalidInput;
     const double t0 = d.curve.start(), t1 = d.curve.end();
-    const double tol = hostcurve::pointTolerance(magnitudeOf(d));
+    const double tol = hostcurve::pointTolerance(d.magnitude);
     const bool closed = d.closedGeometry;
     auto at = [&](double t) { return pointAt(d, t); };
     const std::vector<double> cuts = hostcurve::cutParams(params, t0, t1, closed, tol, at);
