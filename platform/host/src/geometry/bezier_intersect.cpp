@@ -25,17 +25,24 @@ struct Candidate {
 
 // Newton on A(s) - B(t) = 0 from (s, t); true when the two points meet
 // within tol. Converges to a fraction of tol so that the point passes the
-// caller's point-on-curve test with room to spare.
+// caller's point-on-curve test with room to spare. Each point is evaluated
+// with its derivative, and the points at the last (s, t) are kept for the
+// meeting point.
 bool refine(const Element& a, const Element& b, double& s, double& t, double tol, Candidate& out)
 {
     const double target = tol * HostTol::kNewtonFraction;
     double f = INFINITY;
+    V2 pa, pb;
+    bool pointsAtST = false; // pa and pb are the points at (s, t)
     for (int it = 0; it < HostTol::kNewtonMaxIterations; ++it) {
-        const V2 F = pointAt(a, s) - pointAt(b, t);
+        V2 da, db;
+        pointAndDerivAt(a, s, pa, da);
+        pointAndDerivAt(b, t, pb, db);
+        pointsAtST = true;
+        const V2 F = pa - pb;
         f = norm(F);
         if (!(f > target) || !std::isfinite(f))
             break;
-        const V2 da = derivAt(a, s), db = derivAt(b, t);
         const double la = norm(da), lb = norm(db);
         if (!(la > 0.0) || !(lb > 0.0))
             break;
@@ -54,14 +61,22 @@ bool refine(const Element& a, const Element& b, double& s, double& t, double tol
         const bool still = std::fabs(ns - s) < HostTol::kNewtonParamStep && std::fabs(nt - t) < HostTol::kNewtonParamStep;
         s = ns;
         t = nt;
+        pointsAtST = false;
         if (still) {
-            f = norm(pointAt(a, s) - pointAt(b, t));
+            pa = pointAt(a, s);
+            pb = pointAt(b, t);
+            pointsAtST = true;
+            f = norm(pa - pb);
             break;
         }
     }
     if (!(f <= tol))
         return false;
-    out.p = (pointAt(a, s) + pointAt(b, t)) * 0.5;
+    if (!pointsAtST) {
+        pa = pointAt(a, s);
+        pb = pointAt(b, t);
+    }
+    out.p = (pa + pb) * 0.5;
     out.ta = s;
     out.tb = t;
     out.residual = f;

@@ -247,6 +247,41 @@ V2 derivAt(const Element& e, double t)
     return {};
 }
 
+void pointAndDerivAt(const Element& e, double t, V2& point, V2& deriv)
+{
+    switch (e.kind) {
+    case Element::kSegment:
+        point = pointAt(e, t);
+        deriv = e.b - e.a;
+        return;
+    case Element::kArc: {
+        const double ang = e.a0 + t * e.sweep;
+        const double c = std::cos(ang), s = std::sin(ang);
+        if (t == 0.0)
+            point = e.a;
+        else if (t == 1.0 && !e.full)
+            point = e.b;
+        else
+            point = e.c + V2{c, s} * e.r;
+        deriv = V2{-s, c} * (e.r * e.sweep);
+        return;
+    }
+    case Element::kBezier: {
+        H3 p, d;
+        bezierEval(e.cp, t, p, d);
+        if (t == 0.0)
+            point = e.a;
+        else if (t == 1.0)
+            point = e.b;
+        else
+            point = unproject(p);
+        const double w2 = p.w * p.w;
+        deriv = {(d.x * p.w - p.x * d.w) / w2, (d.y * p.w - p.y * d.w) / w2};
+        return;
+    }
+    }
+}
+
 Box2 boxOf(const Element& e, double t0, double t1)
 {
     switch (e.kind) {

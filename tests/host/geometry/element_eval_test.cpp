@@ -1,9 +1,13 @@
-// The box of a part of a Bezier piece, unrolled for pieces of three and four
-// control points, gives to the bit what splitting the control points one
-// level at a time gives (the reference below), on random rational pieces of
-// two to six points at random parts, at parts touching either end and at
-// survey-size coordinates. Native only: it reaches into the kernel, which
-// the Windows builds keep inside the host DLL.
+// Evaluations of path elements made faster for the Bezier subdivision give
+// to the bit what the plain ones give: the box of a part of a Bezier piece,
+// unrolled for pieces of three and four control points, what splitting the
+// control points one level at a time gives (the reference below), on random
+// rational pieces of two to six points at random parts, at parts touching
+// either end and at survey-size coordinates; and the point and derivative
+// evaluated together what pointAt and derivAt give, on segments, arcs,
+// whole circles and Bezier pieces, at their ends and inside. Native only:
+// it reaches into the kernel, which the Windows builds keep inside the host
+// DLL.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -47,7 +51,7 @@ Box2 PartBoxOneLevelAtATime(const std::vector<H3>& points, double t0, double t1)
     return b;
 }
 
-TEST(BezierBox, PartsGiveTheBitsOfSplittingOneLevelAtATime)
+TEST(ElementEval, BezierPartBoxesGiveTheBitsOfSplittingOneLevelAtATime)
 {
     std::mt19937_64 rng(5);
     std::uniform_real_distribution<double> unit(0.0, 1.0), weight(0.2, 5.0);
@@ -78,6 +82,35 @@ TEST(BezierBox, PartsGiveTheBitsOfSplittingOneLevelAtATime)
                 ++parts;
             }
     EXPECT_GT(parts, 1900);
+}
+
+TEST(ElementEval, PointAndDerivativeTogetherGiveTheBitsOfEachAlone)
+{
+    std::mt19937_64 rng(9);
+    std::uniform_real_distribution<double> unit(0.0, 1.0), coord(-50.0, 50.0), weight(0.2, 5.0);
+    std::vector<hostgeom::Element> elements;
+    for (int k = 0; k < 50; ++k) {
+        const double origin = k % 2 ? 2.6e6 : 0.0;
+        const hostgeom::V2 a{origin + coord(rng), coord(rng)}, b{origin + coord(rng), coord(rng)};
+        elements.push_back(hostgeom::makeSegment(a, b));
+        elements.push_back(hostgeom::makeBulgeSegment(a, b, coord(rng) / 25.0));
+        elements.push_back(hostgeom::makeArc(a, 1.0 + unit(rng) * 20.0, coord(rng), 2.0 * coord(rng) / 25.0, false));
+        elements.push_back(hostgeom::makeArc(b, 1.0 + unit(rng) * 20.0, coord(rng), 2.0 * 3.14159265358979323846, true));
+        std::vector<H3> cp;
+        for (int i = 0; i < 2 + k % 5; ++i) {
+            const double w = k % 3 ? weight(rng) : 1.0;
+            cp.push_back(H3{(origin + coord(rng)) * w, coord(rng) * w, w});
+        }
+        elements.push_back(hostgeom::makeBezier(cp));
+    }
+    for (const hostgeom::Element& e : elements)
+        for (const double t : {0.0, 1.0, unit(rng), unit(rng), unit(rng), 0.5}) {
+            hostgeom::V2 point, deriv;
+            hostgeom::pointAndDerivAt(e, t, point, deriv);
+            const hostgeom::V2 wantPoint = hostgeom::pointAt(e, t), wantDeriv = hostgeom::derivAt(e, t);
+            ASSERT_EQ(std::memcmp(&point, &wantPoint, sizeof point), 0) << "kind " << e.kind << " at " << t;
+            ASSERT_EQ(std::memcmp(&deriv, &wantDeriv, sizeof deriv), 0) << "kind " << e.kind << " at " << t;
+        }
 }
 
 } // namespace
