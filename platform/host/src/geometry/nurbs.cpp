@@ -107,12 +107,6 @@ struct Basis {
         if (nd == 0)
             return;
         double a[2][kSize > 3 ? kSize : 3] = {}; // a[.][k] for derivatives up to 2 of any degree
-        // The first derivative's coefficients are 1 / ndu[p][r - 1] and
-        // -1 / ndu[p][r]: each quotient is shared by two neighbours (-1 / x
-        // and -(1 / x) are the same number).
-        double inverse[kSize];
-        for (int i = 0; i < p; ++i)
-            inverse[i] = 1.0 / ndu[p][i];
         for (int r = 0; r <= p; ++r) {
             int s1 = 0, s2 = 1;
             a[0][0] = 1.0;
@@ -120,7 +114,7 @@ struct Basis {
                 double d = 0.0;
                 const int rk = r - k, pk = p - k;
                 if (r >= k) {
-                    a[s2][0] = k == 1 ? inverse[rk] : a[s1][0] / ndu[pk + 1][rk];
+                    a[s2][0] = a[s1][0] / ndu[pk + 1][rk];
                     d = a[s2][0] * ndu[rk][pk];
                 }
                 const int j1 = rk >= -1 ? 1 : -rk;
@@ -130,7 +124,7 @@ struct Basis {
                     d += a[s2][j] * ndu[rk + j][pk];
                 }
                 if (r <= pk) {
-                    a[s2][k] = k == 1 ? -inverse[r] : -a[s1][k - 1] / ndu[pk + 1][r];
+                    a[s2][k] = -a[s1][k - 1] / ndu[pk + 1][r];
                     d += a[s2][k] * ndu[r][pk];
                 }
                 ders[k][r] = d;
