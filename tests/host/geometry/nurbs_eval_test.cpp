@@ -1,11 +1,11 @@
 // Evaluation of NURBS curves, unrolled for the low degrees, gives to the bit
 // what the evaluation for any degree gives (the reference below: the
 // Cox-de Boor recurrence with the derivatives' coefficients, at run-time
-// degree), for points, first and second derivatives (and the first alone)
-// and the basis itself, on random curves of degrees 1 to 7, rational or
-// not, at random parameters, at knots and at the ends. Native only: it
-// reaches into the kernel, which the Windows builds keep inside the host
-// DLL.
+// degree), for points, first and second derivatives (and the first alone,
+// and each with a right or wrong guess of the knot span) and the basis
+// itself, on random curves of degrees 1 to 7, rational or not, at random
+// parameters, at knots and at the ends. Native only: it reaches into the
+// kernel, which the Windows builds keep inside the host DLL.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -149,9 +149,20 @@ TEST(NurbsEval, LowDegreesGiveTheBitsOfTheEvaluationForAnyDegree)
                     for (int d = 0; d < 3; ++d)
                         ASSERT_TRUE(SameBits(&gotD[d].x, &wantD[d].x, 3))
                             << "derivative " << d << ", degree " << degree << " at " << u;
-                    const AcGeVector3d first = hostgeom::evalFirstDeriv(c, u);
-                    ASSERT_TRUE(SameBits(&first.x, &wantD[1].x, 3)) << "first derivative alone, degree " << degree << " at " << u;
+                    // With a guess of the knot span, right or wrong.
                     const int span = hostgeom::findSpan(c, u);
+                    for (const int hint : {span, span - 1, span + 1, -1, 0, c.numControlPoints()}) {
+                        const AcGePoint3d hinted = hostgeom::evalPoint(c, u, hint);
+                        ASSERT_TRUE(SameBits(&hinted.x, &want.x, 3)) << "point, span guess " << hint << " at " << u;
+                        AcGeVector3d hintedD[3];
+                        hostgeom::evalDerivs(c, u, hintedD, hint);
+                        for (int d = 0; d < 3; ++d)
+                            ASSERT_TRUE(SameBits(&hintedD[d].x, &wantD[d].x, 3))
+                                << "derivative " << d << ", span guess " << hint << " at " << u;
+                        const AcGeVector3d first = hostgeom::evalFirstDeriv(c, u, hint);
+                        ASSERT_TRUE(SameBits(&first.x, &wantD[1].x, 3))
+                            << "first derivative alone, span guess " << hint << ", degree " << degree << " at " << u;
+                    }
                     for (int nd = 0; nd <= std::min(2, degree); ++nd) {
                         double gotN[3][Nurbs::kMaxDegree + 1], wantN[3][Nurbs::kMaxDegree + 1];
                         hostgeom::basisDerivs(c, span, u, nd, gotN);

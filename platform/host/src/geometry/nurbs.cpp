@@ -139,10 +139,9 @@ struct Basis {
         }
     }
 
-    static AcGePoint3d point(const Nurbs& c, double u)
+    static AcGePoint3d point(const Nurbs& c, int span, double u)
     {
         const int p = degreeOf(c);
-        const int span = findSpan(c, u);
         double N[3][Nurbs::kMaxDegree + 1];
         derivs(c, span, u, 0, N);
         H4 s{0.0, 0.0, 0.0, 0.0};
@@ -158,10 +157,9 @@ struct Basis {
 
     // The first derivative alone: the same sums as pointDerivs makes for it,
     // without those of the second.
-    static AcGeVector3d firstDeriv(const Nurbs& c, double u)
+    static AcGeVector3d firstDeriv(const Nurbs& c, int span, double u)
     {
         const int p = degreeOf(c);
-        const int span = findSpan(c, u);
         double N[3][Nurbs::kMaxDegree + 1];
         derivs(c, span, u, 1, N);
         H4 h[2] = {H4{0.0, 0.0, 0.0, 0.0}, H4{0.0, 0.0, 0.0, 0.0}};
@@ -179,10 +177,9 @@ struct Basis {
         return (A1 - C * h[1].w) / w;
     }
 
-    static void pointDerivs(const Nurbs& c, double u, AcGeVector3d out[3])
+    static void pointDerivs(const Nurbs& c, int span, double u, AcGeVector3d out[3])
     {
         const int p = degreeOf(c);
-        const int span = findSpan(c, u);
         const int nd = std::min(2, p);
         double N[3][Nurbs::kMaxDegree + 1];
         derivs(c, span, u, nd, N);
@@ -231,6 +228,16 @@ auto withBasis(int degree, F f)
 
 } // namespace
 
+int findSpan(const Nurbs& c, double u, int hint)
+{
+    // Strictly inside the domain, the search finds the one span holding u.
+    const int n = c.numControlPoints();
+    const std::vector<double>& U = c.knots;
+    if (hint >= c.degree && hint < n && U[hint] <= u && u < U[hint + 1] && u > U[c.degree] && u < U[n])
+        return hint;
+    return findSpan(c, u);
+}
+
 void basisDerivs(const Nurbs& c, int span, double u, int nd, double ders[3][Nurbs::kMaxDegree + 1])
 {
     withBasis(c.degree, [&](auto basis) { decltype(basis)::derivs(c, span, u, nd, ders); });
@@ -238,17 +245,30 @@ void basisDerivs(const Nurbs& c, int span, double u, int nd, double ders[3][Nurb
 
 AcGePoint3d evalPoint(const Nurbs& c, double u)
 {
-    return withBasis(c.degree, [&](auto basis) { return decltype(basis)::point(c, u); });
+    return evalPoint(c, u, -1);
+}
+
+AcGePoint3d evalPoint(const Nurbs& c, double u, int spanHint)
+{
+    const int span = findSpan(c, u, spanHint);
+    return withBasis(c.degree, [&](auto basis) { return decltype(basis)::point(c, span, u); });
 }
 
 void evalDerivs(const Nurbs& c, double u, AcGeVector3d out[3])
 {
-    withBasis(c.degree, [&](auto basis) { decltype(basis)::pointDerivs(c, u, out); });
+    evalDerivs(c, u, out, -1);
 }
 
-AcGeVector3d evalFirstDeriv(const Nurbs& c, double u)
+void evalDerivs(const Nurbs& c, double u, AcGeVector3d out[3], int spanHint)
 {
-    return withBasis(c.degree, [&](auto basis) { return decltype(basis)::firstDeriv(c, u); });
+    const int span = findSpan(c, u, spanHint);
+    withBasis(c.degree, [&](auto basis) { decltype(basis)::pointDerivs(c, span, u, out); });
+}
+
+AcGeVector3d evalFirstDeriv(const Nurbs& c, double u, int spanHint)
+{
+    const int span = findSpan(c, u, spanHint);
+    return withBasis(c.degree, [&](auto basis) { return decltype(basis)::firstDeriv(c, span, u); });
 }
 
 namespace {

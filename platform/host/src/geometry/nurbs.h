@@ -49,8 +49,13 @@ const char* fitPointsProblem(const std::vector<AcGePoint3d>& points);
 AcGePoint3d evalPoint(const Nurbs& c, double u);
 // The point and its first and second derivatives with respect to u.
 void evalDerivs(const Nurbs& c, double u, AcGeVector3d out[3]);
-// The first derivative alone, to the bit what evalDerivs gives as out[1].
-AcGeVector3d evalFirstDeriv(const Nurbs& c, double u);
+// The same with a guess of the index of u's knot span (any int: a wrong
+// guess only costs the search), for callers that evaluate many parameters
+// of one span; and the first derivative alone, to the bit what evalDerivs
+// gives as out[1].
+AcGePoint3d evalPoint(const Nurbs& c, double u, int spanHint);
+void evalDerivs(const Nurbs& c, double u, AcGeVector3d out[3], int spanHint);
+AcGeVector3d evalFirstDeriv(const Nurbs& c, double u, int spanHint);
 
 // The same curve with u inserted until its multiplicity reaches target.
 void insertKnot(Nurbs& c, double u, int targetMultiplicity);

@@ -20,6 +20,7 @@
 #include <cstring>
 
 #include "geometry/nurbs.h"
+#include "geometry/nurbs_basis.h"
 #include "host/tolerances.h"
 
 namespace hostgeom {
@@ -38,10 +39,11 @@ struct StepResult {
     Step kind = Step::kMove;
 };
 
-StepResult newtonStep(const Nurbs& c, const BezierSpan& s, const AcGePoint3d& point, double t)
+// span: the knot span of the piece s (a guess for t).
+StepResult newtonStep(const Nurbs& c, const BezierSpan& s, int span, const AcGePoint3d& point, double t)
 {
     AcGeVector3d der[3];
-    evalDerivs(c, t, der);
+    evalDerivs(c, t, der, span);
     const AcGeVector3d diff = der[0] - point.asVector();
     const double g = diff.dotProduct(der[1]);
     double h = der[1].lengthSqrd() + diff.dotProduct(der[2]);
@@ -74,7 +76,7 @@ public:
 
     // The step from t, recorded as the seed's iteration; visit, the entry
     // as it was before (its last seed and iteration), or an unkept entry.
-    StepResult step(const Nurbs& c, const BezierSpan& s, const AcGePoint3d& point, double t, int seed,
+    StepResult step(const Nurbs& c, const BezierSpan& s, int span, const AcGePoint3d& point, double t, int seed,
                     int iteration, Entry& visit)
     {
         const std::uint64_t key = bitsOf(t);
@@ -86,7 +88,7 @@ public:
                 entries_[i].iteration = iteration;
                 return visit.result;
             }
-        const StepResult r = newtonStep(c, s, point, t);
+        const StepResult r = newtonStep(c, s, span, point, t);
         visit = Entry{r, -1, -1};
         if (count_ < kSlots * 3 / 4) {
             used_[i] = true;
@@ -136,6 +138,7 @@ NearestParam nearestParam(const Nurbs& c, const std::vector<BezierSpan>& pieces,
         if (!nearPiece(s, point, tol))
             continue;
         StepTable table;
+        const int span = findSpan(c, 0.5 * (s.u0 + s.u1));
         double lastT = NAN, lastD = NAN;
         for (int k = 0; k <= kSeedsPerPiece; ++k) {
             // path[i]: the parameter after i steps.
@@ -143,7 +146,7 @@ NearestParam nearestParam(const Nurbs& c, const std::vector<BezierSpan>& pieces,
             double t = path[0] = s.u0 + (s.u1 - s.u0) * k / kSeedsPerPiece;
             for (int it = 0; it < HostTol::kNewtonMaxIterations; ++it) {
                 StepTable::Entry visit;
-                const StepResult r = table.step(c, s, point, t, k, it, visit);
+                const StepResult r = table.step(c, s, span, point, t, k, it, visit);
                 if (visit.seed == k) {
                     // This seed started from t at an earlier iteration: it
                     // runs round that cycle (no step of which stops) until
@@ -160,7 +163,7 @@ NearestParam nearestParam(const Nurbs& c, const std::vector<BezierSpan>& pieces,
                     break;
             }
             // Neighbouring seeds often end on the same parameter.
-            const double dd = bitsOf(t) == bitsOf(lastT) ? lastD : evalPoint(c, t).distanceTo(point);
+            const double dd = bitsOf(t) == bitsOf(lastT) ? lastD : evalPoint(c, t, span).distanceTo(point);
             lastT = t;
             lastD = dd;
             if (dd < best.distance) {
