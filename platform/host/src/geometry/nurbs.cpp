@@ -139,51 +139,14 @@ struct Basis {
         }
     }
 
-    static AcGePoint3d point(const Nurbs& c, int span, double u)
+    // The homogeneous point and its derivatives up to order nd (at most 2
+    // and the degree) as sums over the control points; h[k] for k > nd are
+    // zero.
+    static void sums(const Nurbs& c, int span, double u, int nd, H4 h[3])
     {
         const int p = degreeOf(c);
-        double N[3][Nurbs::kMaxDegree + 1];
-        derivs(c, span, u, 0, N);
-        H4 s{0.0, 0.0, 0.0, 0.0};
-        for (int j = 0; j <= p; ++j) {
-            const H4& h = c.cp[span - p + j];
-            s.x += N[0][j] * h.x;
-            s.y += N[0][j] * h.y;
-            s.z += N[0][j] * h.z;
-            s.w += N[0][j] * h.w;
-        }
-        return {s.x / s.w, s.y / s.w, s.z / s.w};
-    }
-
-    // The first derivative alone: the same sums as pointDerivs makes for it,
-    // without those of the second.
-    static AcGeVector3d firstDeriv(const Nurbs& c, int span, double u)
-    {
-        const int p = degreeOf(c);
-        double N[3][Nurbs::kMaxDegree + 1];
-        derivs(c, span, u, 1, N);
-        H4 h[2] = {H4{0.0, 0.0, 0.0, 0.0}, H4{0.0, 0.0, 0.0, 0.0}};
-        for (int k = 0; k <= 1; ++k)
-            for (int j = 0; j <= p; ++j) {
-                const H4& q = c.cp[span - p + j];
-                h[k].x += N[k][j] * q.x;
-                h[k].y += N[k][j] * q.y;
-                h[k].z += N[k][j] * q.z;
-                h[k].w += N[k][j] * q.w;
-            }
-        const double w = h[0].w;
-        const AcGeVector3d C(h[0].x / w, h[0].y / w, h[0].z / w);
-        const AcGeVector3d A1(h[1].x, h[1].y, h[1].z);
-        return (A1 - C * h[1].w) / w;
-    }
-
-    static void pointDerivs(const Nurbs& c, int span, double u, AcGeVector3d out[3])
-    {
-        const int p = degreeOf(c);
-        const int nd = std::min(2, p);
         double N[3][Nurbs::kMaxDegree + 1];
         derivs(c, span, u, nd, N);
-        H4 h[3];
         for (int k = 0; k < 3; ++k)
             h[k] = H4{0.0, 0.0, 0.0, 0.0};
         for (int k = 0; k <= nd; ++k)
@@ -194,7 +157,31 @@ struct Basis {
                 h[k].z += N[k][j] * q.z;
                 h[k].w += N[k][j] * q.w;
             }
-        // C = A / w, C' = (A' - w' C) / w, C'' = (A'' - 2 w' C' - w'' C) / w.
+    }
+
+    static AcGePoint3d point(const Nurbs& c, int span, double u)
+    {
+        H4 h[3];
+        sums(c, span, u, 0, h);
+        return {h[0].x / h[0].w, h[0].y / h[0].w, h[0].z / h[0].w};
+    }
+
+    // C = A / w, C' = (A' - w' C) / w, C'' = (A'' - 2 w' C' - w'' C) / w.
+    // The first derivative alone leaves out the sums of the second.
+    static AcGeVector3d firstDeriv(const Nurbs& c, int span, double u)
+    {
+        H4 h[3];
+        sums(c, span, u, 1, h);
+        const double w = h[0].w;
+        const AcGeVector3d C(h[0].x / w, h[0].y / w, h[0].z / w);
+        const AcGeVector3d A1(h[1].x, h[1].y, h[1].z);
+        return (A1 - C * h[1].w) / w;
+    }
+
+    static void pointDerivs(const Nurbs& c, int span, double u, AcGeVector3d out[3])
+    {
+        H4 h[3];
+        sums(c, span, u, std::min(2, degreeOf(c)), h);
         const double w = h[0].w;
         const AcGeVector3d C(h[0].x / w, h[0].y / w, h[0].z / w);
         const AcGeVector3d A1(h[1].x, h[1].y, h[1].z), A2(h[2].x, h[2].y, h[2].z);
