@@ -182,13 +182,19 @@ void intersectBySubdivision(const Element& a, const Element& b, double tol, HitC
         Box2 ba, bb;
         double da, db;
     };
-    std::array<Item, HostTol::kSubdivisionMaxDepth + 2> stack;
+    // Slots left unmade until an item is pushed (an assignment makes the
+    // item): most subdivisions use a few of them.
+    union Slot {
+        Slot() {}
+        Item item;
+    };
+    std::array<Slot, HostTol::kSubdivisionMaxDepth + 2> stack;
     size_t count = 0;
-    stack[count++] = Item{0.0, 1.0, 0.0, 1.0, 0, boxOf(a, 0.0, 1.0), boxOf(b, 0.0, 1.0), kUnmeasured, kUnmeasured};
+    stack[count++].item = Item{0.0, 1.0, 0.0, 1.0, 0, boxOf(a, 0.0, 1.0), boxOf(b, 0.0, 1.0), kUnmeasured, kUnmeasured};
     std::vector<Candidate> found;
     int visited = 0;
     while (count > 0 && visited < HostTol::kSubdivisionMaxPairs) {
-        const Item it = stack[--count];
+        const Item it = stack[--count].item;
         ++visited;
         const Box2& ba = it.ba;
         const Box2& bb = it.bb;
@@ -205,12 +211,12 @@ void intersectBySubdivision(const Element& a, const Element& b, double tol, HitC
         const int depth = it.depth + 1;
         if (da >= db) {
             const double m = 0.5 * (it.a0 + it.a1);
-            stack[count++] = Item{it.a0, m, it.b0, it.b1, depth, boxOf(a, it.a0, m), bb, kUnmeasured, db};
-            stack[count++] = Item{m, it.a1, it.b0, it.b1, depth, boxOf(a, m, it.a1), bb, kUnmeasured, db};
+            stack[count++].item = Item{it.a0, m, it.b0, it.b1, depth, boxOf(a, it.a0, m), bb, kUnmeasured, db};
+            stack[count++].item = Item{m, it.a1, it.b0, it.b1, depth, boxOf(a, m, it.a1), bb, kUnmeasured, db};
         } else {
             const double m = 0.5 * (it.b0 + it.b1);
-            stack[count++] = Item{it.a0, it.a1, it.b0, m, depth, ba, boxOf(b, it.b0, m), da, kUnmeasured};
-            stack[count++] = Item{it.a0, it.a1, m, it.b1, depth, ba, boxOf(b, m, it.b1), da, kUnmeasured};
+            stack[count++].item = Item{it.a0, it.a1, it.b0, m, depth, ba, boxOf(b, it.b0, m), da, kUnmeasured};
+            stack[count++].item = Item{it.a0, it.a1, m, it.b1, depth, ba, boxOf(b, m, it.b1), da, kUnmeasured};
         }
     }
 

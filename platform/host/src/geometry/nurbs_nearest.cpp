@@ -35,8 +35,8 @@ constexpr int kSeedsPerPiece = 8;
 enum class Step : std::uint8_t { kMove, kStill, kStuck };
 
 struct StepResult {
-    double next = 0.0;
-    Step kind = Step::kMove;
+    double next;
+    Step kind;
 };
 
 // span: the knot span of the piece s (a guess for t).
@@ -69,9 +69,10 @@ std::uint64_t bitsOf(double t)
 // iteration that last started from it, which reveals a seed's cycle.
 class StepTable {
 public:
+    // Plain, so that the table's slots are not filled in before use.
     struct Entry {
         StepResult result;
-        int seed = -1, iteration = -1;
+        int seed, iteration;
     };
 
     // The step from t, recorded as the seed's iteration; visit, the entry
