@@ -77,7 +77,6 @@ double distAt(const AcDbSpline::Data& d, double t)
     return p.cumulative[i] + hostgeom::arcLengthOfMoved(p.moved, p.bezier[i].u0, t);
 }
 
-
 } // namespace
 
 Acad::ErrorStatus AcDbSpline::getPointAtParam(double param, AcGePoint3d& point) const

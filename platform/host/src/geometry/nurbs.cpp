@@ -1,7 +1,9 @@
 // NURBS evaluation (basis functions and their derivatives by the Cox-de Boor
-// recurrence), knot insertion (Boehm's algorithm in homogeneous
-// coordinates), extraction, joining and Bezier decomposition. Arc length is
-// in nurbs_length.cpp, fit-point interpolation in nurbs_interpolate.cpp.
+// recurrence, unrolled for degrees up to 5), knot insertion (Boehm's
+// algorithm in homogeneous coordinates), extraction, joining and Bezier
+// decomposition. Arc length is in nurbs_length.cpp, fit-point interpolation
+// in nurbs_interpolate.cpp, the nearest parameter to a point in
+// nurbs_nearest.cpp.
 #include <algorithm>
 #include <cmath>
 

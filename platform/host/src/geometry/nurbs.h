@@ -1,7 +1,7 @@
 // NURBS curves in space: evaluation with derivatives, knot insertion,
 // extraction of the stretch between two parameters, joining two curves end
-// to start, conversion to Bezier pieces, arc length and fit-point
-// interpolation. Control points are kept homogeneous (w x, w y, w z, w).
+// to start, conversion to Bezier pieces, the nearest parameter to a point,
+// arc length and fit-point interpolation. Control points are kept homogeneous (w x, w y, w z, w).
 //
 // The curve runs over [knots[degree], knots[numControlPoints]]; knot vectors
 // need not be clamped (periodic curves come unclamped). Degrees above
