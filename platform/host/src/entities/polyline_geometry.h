@@ -12,9 +12,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <mutex>
 
 #include "entities/curve_support.h"
+#include "geometry/element_index.h"
 #include "geometry/path.h"
 #include "host/tolerances.h"
 
@@ -80,6 +82,17 @@ struct Segments {
     }
 };
 
+// What a search for a point on a long polyline keeps: a box tree over its
+// segments, and what its vertices give the check of its data and the
+// tolerance (the normal and the elevation are read at each search, as a
+// transformation may change them and keep the segments).
+struct PointSearch {
+    explicit PointSearch(const std::vector<Element>& segments) : index(segments) {}
+    hostgeom::ElementIndex index;
+    bool verticesFinite = true;
+    double vertexMagnitude = 0.0; // of the vertices' coordinates
+};
+
 } // namespace hostpolyline
 
 struct AcDbPolyline::Derived {
@@ -87,6 +100,7 @@ struct AcDbPolyline::Derived {
     bool ready = false; // segments and lengths made
     std::vector<hostgeom::Element> segments;
     std::vector<double> lengths; // from the start to each vertex
+    std::unique_ptr<const hostpolyline::PointSearch> search; // made on a long polyline's first search
     hostcurve::KeptPath path;
 
     void clear()
@@ -96,6 +110,7 @@ struct AcDbPolyline::Derived {
             ready = false;
             segments.clear();
             lengths.clear();
+            search.reset();
         }
         path.clear();
     }
@@ -155,6 +170,24 @@ inline double magnitudeOf(const std::vector<AcDbPolyline::Vertex>& vs, double el
     for (const AcDbPolyline::Vertex& v : vs)
         m = std::max({m, std::fabs(v.point.x), std::fabs(v.point.y)});
     return m;
+}
+
+// The point search of a polyline, made now unless it is kept.
+inline const PointSearch& pointSearchOf(AcDbPolyline::Derived& d, const std::vector<AcDbPolyline::Vertex>& v,
+                                        bool closed)
+{
+    madeSegments(d, v, closed);
+    const std::lock_guard<std::mutex> guard(d.mutex);
+    if (!d.search) {
+        auto s = std::make_unique<PointSearch>(d.segments);
+        for (const AcDbPolyline::Vertex& x : v) {
+            s->verticesFinite = s->verticesFinite && std::isfinite(x.point.x) && std::isfinite(x.point.y) &&
+                                std::isfinite(x.bulge);
+            s->vertexMagnitude = std::max({s->vertexMagnitude, std::fabs(x.point.x), std::fabs(x.point.y)});
+        }
+        d.search = std::move(s);
+    }
+    return *d.search;
 }
 
 
