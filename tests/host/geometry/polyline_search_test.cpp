@@ -96,7 +96,8 @@ TEST(PolylineSearch, WhereThePolylineRunsOverItselfTheFirstPassAnswers)
     vs.push_back({100.0, 0.0});
     const auto p = pline(vs);
     // Also half the tolerance beside the line, outside every segment's box.
-    const double tol = HostTol::kOnCurveSlack * std::max(AcGeContext::gTol.equalPoint(), HostTol::kRelativePoint * 100.0);
+    const double tol =
+        HostTol::kOnCurveSlack * std::max(AcGeContext::gTol.equalPoint(), HostTol::kRelativePoint * 100.0);
     for (const double x : {0.5, 17.25, 50.0 + 1.0 / 3.0, 98.75})
         for (const double y : {0.0, 0.5 * tol, -0.5 * tol})
             EXPECT_NEAR(ParamAt(*p, AcGePoint3d(x, y, 0)), x, 1e-12) << "x=" << x << " y=" << y;
