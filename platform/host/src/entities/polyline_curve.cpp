@@ -52,7 +52,7 @@ Acad::ErrorStatus AcDbPolyline::getPointAtParam(double param, AcGePoint3d& point
     if (vertices_.empty())
         return Acad::eDegenerateGeometry;
     const Segments segs = segmentsOf(*derived_, vertices_, closed_);
-    if (!finiteData(vertices_, normal_, elevation_) || !clampParam(param, segs.count()))
+    if (!finiteKept(*derived_, vertices_, closed_, normal_, elevation_) || !clampParam(param, segs.count()))
         return Acad::eInvalidInput;
     point = ocsOf(normal_, elevation_).toWorld(segs.pointAt(param));
     return Acad::eOk;
@@ -74,12 +74,9 @@ Acad::ErrorStatus AcDbPolyline::getParamAtPoint(const AcGePoint3d& point, double
     // point never is the nearest.
     const PointSearch* search =
         segs.count() >= kSearchedFrom ? &pointSearchOf(*derived_, vertices_, closed_) : nullptr;
-    const bool finiteNow = search ? search->verticesFinite && finiteData({}, normal_, elevation_)
-                                  : finiteData(vertices_, normal_, elevation_);
-    if (!hostcurve::finite(point) || !finiteNow)
+    if (!hostcurve::finite(point) || !finiteKept(*derived_, vertices_, closed_, normal_, elevation_))
         return Acad::eInvalidInput;
-    const double vertexMagnitude = search ? std::max(std::fabs(elevation_), search->vertexMagnitude)
-                                          : magnitudeOf(vertices_, elevation_);
+    const double vertexMagnitude = magnitudeKept(*derived_, vertices_, closed_, elevation_);
     const Ocs ocs = ocsOf(normal_, elevation_);
     const double tol =
         HostTol::kOnCurveSlack * hostcurve::pointTolerance(std::max(hostcurve::magnitude(point), vertexMagnitude));
@@ -145,7 +142,7 @@ Acad::ErrorStatus AcDbPolyline::getDistAtParam(double param, double& dist) const
     if (vertices_.empty())
         return Acad::eDegenerateGeometry;
     const Segments segs = segmentsOf(*derived_, vertices_, closed_);
-    if (!finiteData(vertices_, normal_, elevation_) || !clampParam(param, segs.count()))
+    if (!finiteKept(*derived_, vertices_, closed_, normal_, elevation_) || !clampParam(param, segs.count()))
         return Acad::eInvalidInput;
     const std::vector<double>& cum = madeSegments(*derived_, vertices_, closed_).lengths;
     const unsigned int i = std::min(static_cast<unsigned int>(param), segs.count() == 0 ? 0u : segs.count() - 1);
@@ -160,7 +157,7 @@ Acad::ErrorStatus AcDbPolyline::getParamAtDist(double dist, double& param) const
     if (vertices_.empty())
         return Acad::eDegenerateGeometry;
     const Segments segs = segmentsOf(*derived_, vertices_, closed_);
-    if (!finiteData(vertices_, normal_, elevation_) || !std::isfinite(dist))
+    if (!finiteKept(*derived_, vertices_, closed_, normal_, elevation_) || !std::isfinite(dist))
         return Acad::eInvalidInput;
     const std::vector<double>& cum = madeSegments(*derived_, vertices_, closed_).lengths;
     if (!clampParam(dist, cum.back()))

@@ -83,14 +83,10 @@ struct Segments {
 };
 
 // What a search for a point on a long polyline keeps: a box tree over its
-// segments, and what its vertices give the check of its data and the
-// tolerance (the normal and the elevation are read at each search, as a
-// transformation may change them and keep the segments).
+// segments.
 struct PointSearch {
     explicit PointSearch(const std::vector<Element>& segments) : index(segments) {}
     hostgeom::ElementIndex index;
-    bool verticesFinite = true;
-    double vertexMagnitude = 0.0; // of the vertices' coordinates
 };
 
 } // namespace hostpolyline
@@ -100,6 +96,11 @@ struct AcDbPolyline::Derived {
     bool ready = false; // segments and lengths made
     std::vector<hostgeom::Element> segments;
     std::vector<double> lengths; // from the start to each vertex
+    // What the vertices give the check of the data and the tolerance (the
+    // normal and the elevation are read at each use, as a transformation
+    // may change them and keep the segments).
+    bool verticesFinite = true;
+    double vertexMagnitude = 0.0; // of the vertices' coordinates
     std::unique_ptr<const hostpolyline::PointSearch> search; // made on a long polyline's first search
     hostcurve::KeptPath path;
 
@@ -133,6 +134,13 @@ inline const AcDbPolyline::Derived& madeSegments(AcDbPolyline::Derived& d,
         for (unsigned int i = 0; i < count; ++i) {
             d.segments.push_back(hostgeom::makeBulgeSegment(v2(v[i].point), v2(v[(i + 1) % n].point), v[i].bulge));
             d.lengths.push_back(d.lengths.back() + hostgeom::elementLength(d.segments.back()));
+        }
+        d.verticesFinite = true;
+        d.vertexMagnitude = 0.0;
+        for (const AcDbPolyline::Vertex& x : v) {
+            d.verticesFinite = d.verticesFinite && std::isfinite(x.point.x) && std::isfinite(x.point.y) &&
+                               std::isfinite(x.bulge);
+            d.vertexMagnitude = std::max({d.vertexMagnitude, std::fabs(x.point.x), std::fabs(x.point.y)});
         }
         d.ready = true;
     }
@@ -178,16 +186,24 @@ inline const PointSearch& pointSearchOf(AcDbPolyline::Derived& d, const std::vec
 {
     madeSegments(d, v, closed);
     const std::lock_guard<std::mutex> guard(d.mutex);
-    if (!d.search) {
-        auto s = std::make_unique<PointSearch>(d.segments);
-        for (const AcDbPolyline::Vertex& x : v) {
-            s->verticesFinite = s->verticesFinite && std::isfinite(x.point.x) && std::isfinite(x.point.y) &&
-                                std::isfinite(x.bulge);
-            s->vertexMagnitude = std::max({s->vertexMagnitude, std::fabs(x.point.x), std::fabs(x.point.y)});
-        }
-        d.search = std::move(s);
-    }
+    if (!d.search)
+        d.search = std::make_unique<PointSearch>(d.segments);
     return *d.search;
+}
+
+// finiteData and magnitudeOf from what the polyline keeps of its vertices
+// (made now unless kept), without a pass over every vertex: a break asks
+// for a point, a parameter or a distance of every piece's end.
+inline bool finiteKept(AcDbPolyline::Derived& d, const std::vector<AcDbPolyline::Vertex>& v, bool closed,
+                       const AcGeVector3d& n, double elevation)
+{
+    return madeSegments(d, v, closed).verticesFinite && finiteData({}, n, elevation);
+}
+
+inline double magnitudeKept(AcDbPolyline::Derived& d, const std::vector<AcDbPolyline::Vertex>& v, bool closed,
+                            double elevation)
+{
+    return std::max(std::fabs(elevation), madeSegments(d, v, closed).vertexMagnitude);
 }
 
 
