@@ -2,9 +2,11 @@
 // share: its coordinate system (the arbitrary-axis rule at its elevation),
 // its segments as kernel elements, and what the polyline keeps of them.
 //
-// Kept: the segments in the polyline's own coordinates and the lengths from
-// its start to each vertex (made together on first use), and its path in
-// the last frame an intersection asked for. Every change of the vertices,
+// Kept: the segments in the polyline's own coordinates, the lengths from
+// its start to each vertex and whether its vertices are finite and how far
+// out they lie (made together on first use), a box tree over the segments
+// of a long polyline (made on its first search for a point), and its path
+// in the last frame an intersection asked for. Every change of the vertices,
 // bulges, closed flag, normal or elevation forgets them; a change needs the
 // polyline open for write, so no reader holds them then. Made under a lock,
 // so that readers on several threads may ask at once.
