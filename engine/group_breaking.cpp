@@ -26,6 +26,7 @@
 #include "engine/grid_index.h"
 #include "engine/intersect_split.h"
 #include "engine/neighbour_grid.h"
+#include "engine/neighbour_sets.h"
 #include "engine/result_codes.h"
 
 IntersectionMap::IntersectionMap(const std::vector<CSampledCurve>& records)
@@ -251,8 +252,9 @@ bool SetSearchServes(const SampledCurveList& records, const std::vector<AcGePoin
 // The neighbours are a set: B is A's neighbour when some sample of B lies
 // within A's radius of some sample of A. Where that set can be had without
 // the ring walk's lists (SetSearchServes), a CNeighbourGrid over the same
-// translated points finds it, testing each candidate as the walk does;
-// otherwise the group's CDividedIndex answers every query as the walk.
+// translated points finds it, testing each candidate as the walk does, on
+// a few threads for a large group (neighbour_sets.cpp); otherwise the
+// group's CDividedIndex answers every query as the walk, in group order.
 void FindNeighbours(SampledCurveList& records, NeighbourRecords& neighbourRecords)
 {
     std::vector<AcGePoint2d> points;
@@ -279,79 +281,63 @@ void FindNeighbours(SampledCurveList& records, NeighbourRecords& neighbourRecord
     } else {
         grid = std::make_unique<CDividedIndex>(&points);
     }
+    const auto keep = [&](std::size_t r, const std::uint32_t* ranks, std::size_t count) {
+        CSampledCurve& record = records[r];
+        record.Neighbours.clear();
+        record.Neighbours.reserve(count);
+        for (std::size_t k = 0; k < count; ++k) {
+            record.Neighbours.push_back(order.curveOfRank[ranks[k]]);
+            neighbourRecords.records.push_back(order.byId[ranks[k]]);
+            neighbourRecords.ranks.push_back(ranks[k]);
+        }
+        neighbourRecords.start.push_back(neighbourRecords.records.size());
+        neighbourRecords.ownRank.push_back(order.rank[r]);
+    };
+
+    if (near) {
+        NeighbourSets sets;
+        FindNeighbourSets(records, points, *near, order.rank, sets);
+        neighbourRecords.records.reserve(sets.ranks.size());
+        neighbourRecords.ranks.reserve(sets.ranks.size());
+        neighbourRecords.start.reserve(records.size() + 1);
+        neighbourRecords.ownRank.reserve(records.size());
+        for (std::size_t r = 0; r < records.size(); ++r)
+            keep(r, sets.ranks.data() + sets.start[r], sets.start[r + 1] - sets.start[r]);
+        return;
+    }
+
     std::vector<AcGePoint2d> query;
     HitLists results;
     std::vector<std::uint32_t> found;
-    std::vector<CNeighbourGrid::Stretch> stretches;
     // For each id rank, the last record that found its curve.
     std::vector<std::uint32_t> seenBy(records.size(), std::numeric_limits<std::uint32_t>::max());
-    std::size_t firstSample = 0;
-
     for (std::size_t r = 0; r < records.size(); ++r) {
         CSampledCurve& record = records[r];
         // The curves of the hits, by the id ranks of their records, each
         // once (most are found by several samples), then in rank order.
         found.clear();
-        const std::uint32_t own = order.rank[r];
         const std::uint32_t mark = static_cast<std::uint32_t>(r);
-        seenBy[own] = mark;
-        if (near) {
-            // The record's samples stand translated in points, as its query
-            // points would be after their own translation.
-            // All the stretches of the record first, then their entries:
-            // the loads of one record overlap instead of waiting in turn.
-            const double radius = record.Radius;
-            const AcGePoint2d* queries = points.data() + firstSample;
-            stretches.clear();
-            for (std::size_t k = 0; k < record.Samples.size(); ++k)
-                near->AppendStretches(queries[k], radius, static_cast<std::uint32_t>(k), stretches);
-            near->PrefetchStretches(stretches);
-            const CNeighbourGrid::Entry* entries = near->Entries();
-            for (const CNeighbourGrid::Stretch& s : stretches) {
-                const AcGePoint2d q = queries[s.query];
-                for (std::uint32_t j = s.begin; j < s.end; ++j) {
-                    const CNeighbourGrid::Entry& p = entries[j];
-                    if (seenBy[p.tag] == mark)
-                        continue;
-                    const double dx = p.x - q.x;
-                    const double dy = p.y - q.y;
-                    if (WithinRadius(dx * dx + dy * dy, radius)) {
-                        seenBy[p.tag] = mark;
-                        found.push_back(p.tag);
-                    }
-                }
-            }
-            firstSample += record.Samples.size();
-        } else {
-            GetQueryPoints(record, query);
-            grid->QueryPoints = &query;
-            TranslatePoints(&query, grid->Origin);
-            grid->QueryAll(results, record.Radius);
-            for (const HitList& hits : results) {
-                for (const std::int64_t pos : hits) {
-                    // The grid returns only positions of indexed points; one
-                    // outside the owner vector would be a fault of the index
-                    // and is skipped rather than trusted.
-                    if (pos < 0 || static_cast<std::size_t>(pos) >= ownerRank.size())
-                        continue;
-                    const std::uint32_t owner = ownerRank[static_cast<std::size_t>(pos)];
-                    if (seenBy[owner] != mark) {
-                        seenBy[owner] = mark;
-                        found.push_back(owner);
-                    }
+        seenBy[order.rank[r]] = mark;
+        GetQueryPoints(record, query);
+        grid->QueryPoints = &query;
+        TranslatePoints(&query, grid->Origin);
+        grid->QueryAll(results, record.Radius);
+        for (const HitList& hits : results) {
+            for (const std::int64_t pos : hits) {
+                // The grid returns only positions of indexed points; one
+                // outside the owner vector would be a fault of the index
+                // and is skipped rather than trusted.
+                if (pos < 0 || static_cast<std::size_t>(pos) >= ownerRank.size())
+                    continue;
+                const std::uint32_t owner = ownerRank[static_cast<std::size_t>(pos)];
+                if (seenBy[owner] != mark) {
+                    seenBy[owner] = mark;
+                    found.push_back(owner);
                 }
             }
         }
         std::sort(found.begin(), found.end());
-        record.Neighbours.clear();
-        record.Neighbours.reserve(found.size());
-        for (const std::uint32_t rank : found) {
-            record.Neighbours.push_back(order.curveOfRank[rank]);
-            neighbourRecords.records.push_back(order.byId[rank]);
-            neighbourRecords.ranks.push_back(rank);
-        }
-        neighbourRecords.start.push_back(neighbourRecords.records.size());
-        neighbourRecords.ownRank.push_back(own);
+        keep(r, found.data(), found.size());
         BreakCheckpoint();
     }
 }
