@@ -140,7 +140,10 @@ void IntersectionMap::Fold()
         }
         mergedStart[r + 1] = merged.size();
     }
-    merged.shrink_to_fit();
+    // Repeats left out free their room only when they were many (identical
+    // curves): a shrink copies the whole list.
+    if (merged.size() < merged.capacity() / 2)
+        merged.shrink_to_fit();
     stored_.swap(merged);
     start_.swap(mergedStart);
 }
@@ -413,7 +416,8 @@ std::vector<std::uint32_t> ReverseEntries(const NeighbourRecords& nr)
 void CollectIntersections(const SampledCurveList& records, const NeighbourRecords& neighbourRecords,
                           IntersectionMap& found)
 {
-    // What the first turn of a pair left at its own entry for the second:
+    // What the first turn of a pair left for the second, at the second's
+    // entry (read in turn then, where the first turn's entry lies anywhere):
     // no point (kNowhere), a failure (kAgain), or where its points are kept
     // (keptAt, keptCount).
     constexpr std::uint32_t kNowhere = 0xFFFFFFFEu;
@@ -427,18 +431,26 @@ void CollectIntersections(const SampledCurveList& records, const NeighbourRecord
     std::size_t lastCount = 0;
     // The points of one pair; its storage serves every pair.
     AcGePoint3dArray points;
+    // The kept points of the second turns a few entries ahead are loaded
+    // while this one is intersected.
+    constexpr std::size_t kAhead = 8;
+    const std::size_t entries = neighbourRecords.records.size();
     for (std::size_t r = 0; r < records.size(); ++r) {
         const CSampledCurve& record = records[r];
         for (std::size_t k = 0; k < record.Neighbours.size(); ++k) {
             const std::size_t entry = start[r] + k;
+#if defined(__GNUC__)
+            if (entry + kAhead < entries && keptAt[entry + kAhead] < kept.size())
+                __builtin_prefetch(kept.data() + keptAt[entry + kAhead]);
+#endif
             const std::uint32_t n = neighbourRecords.records[entry];
             const std::uint32_t back = reverse[entry];
-            const std::uint32_t left = back != kNoEntry && n < r ? keptAt[back] : kAgain;
+            const std::uint32_t left = back != kNoEntry && n < r ? keptAt[entry] : kAgain;
             if (left == kNowhere)
                 continue;
             if (left != kAgain) {
                 points.setLogicalLength(0);
-                for (std::uint32_t j = 0; j < keptCount[back]; ++j)
+                for (std::uint32_t j = 0; j < keptCount[entry]; ++j)
                     points.append(kept[left + j]);
             } else {
                 const bool done = IntersectCopiesInto(record.Curve, record.Neighbours[k], points);
@@ -453,17 +465,17 @@ void CollectIntersections(const SampledCurveList& records, const NeighbourRecord
                                                        return SameBits(a, b);
                                                    });
                     if (!done) {
-                        keptAt[entry] = kAgain;
+                        keptAt[back] = kAgain;
                     } else if (count == 0) {
-                        keptAt[entry] = kNowhere;
+                        keptAt[back] = kNowhere;
                     } else {
                         if (!repeat) {
                             lastAt = kept.size();
                             lastCount = count;
                             kept.insert(kept.end(), points.begin(), points.end());
                         }
-                        keptAt[entry] = static_cast<std::uint32_t>(lastAt);
-                        keptCount[entry] = static_cast<std::uint32_t>(count);
+                        keptAt[back] = static_cast<std::uint32_t>(lastAt);
+                        keptCount[back] = static_cast<std::uint32_t>(count);
                     }
                 }
             }
