@@ -92,7 +92,8 @@ void IntersectionMap::Fold()
         for (const Arrival& a : arrivals_)
             arrived[next[a.record]++] = a.point;
     }
-    std::vector<Arrival>().swap(arrivals_);
+    // Emptied, its room kept for the arrivals to come (Close frees it).
+    arrivals_.clear();
 
     // Each record's list, then its new points in arrival order, each looked
     // up among the list's points with its x and y.
@@ -140,15 +141,20 @@ void IntersectionMap::Fold()
         }
         mergedStart[r + 1] = merged.size();
     }
-    // Repeats left out free their room only when they were many (identical
-    // curves): a shrink copies the whole list.
-    if (merged.size() < merged.capacity() / 2)
-        merged.shrink_to_fit();
     stored_.swap(merged);
     start_.swap(mergedStart);
 }
 
-void IntersectionMap::Close() { Fold(); }
+void IntersectionMap::Reserve(std::size_t points) { arrivals_.reserve(std::min(points, kFoldAt)); }
+
+void IntersectionMap::Close()
+{
+    Fold();
+    // The room of the repeats left out, and of the arrivals, is given back
+    // once, for the splitting phase (a fold before replaces the lists anyway).
+    stored_.shrink_to_fit();
+    std::vector<Arrival>().swap(arrivals_);
+}
 
 std::vector<std::size_t> IntersectionMap::InIdOrder() const
 {
@@ -429,6 +435,9 @@ void CollectIntersections(const SampledCurveList& records, const NeighbourRecord
     std::vector<AcGePoint3d> kept;
     std::size_t lastAt = 0;
     std::size_t lastCount = 0;
+    // About as many points arrive as there are entries (four per crossing
+    // of two lines, found from both sides); the room is made once.
+    found.Reserve(neighbourRecords.records.size());
     // The points of one pair; its storage serves every pair.
     AcGePoint3dArray points;
     // The kept points of the second turns a few entries ahead are loaded
