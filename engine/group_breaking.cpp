@@ -7,7 +7,8 @@
 // checkpoint) frees it on the way out; pieces already moved to the output list
 // and curves already added to the erase list stay there for the driver.
 // Not here: sampling (curve_sampling.cpp), the grids (grid_index.cpp and
-// neighbour_grid.cpp), the geometry of intersecting and splitting
+// neighbour_grid.cpp), the threaded set search over the second grid
+// (neighbour_sets.cpp), the geometry of intersecting and splitting
 // (intersect_split.cpp).
 #include "engine/group_breaking.h"
 
