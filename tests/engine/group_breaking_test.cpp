@@ -691,4 +691,57 @@ TEST(IntersectionMapTest, LeavesOutOnlyTheRepeatsTheThinningWouldRemove)
     EXPECT_EQ(map.StoredCount(), 9u);
 }
 
+// A map large enough to fold its buffer into the lists on the way (every
+// million or so arrivals) keeps the lists the repeat rule gives when each
+// point is looked at on arrival: a model with one entry per x and y.
+TEST(IntersectionMapTest, ListsFoldedOnTheWayFollowTheRepeatRule)
+{
+    constexpr std::size_t kRecords = 3;
+    constexpr std::size_t kArrivals = 2200000;
+    SampledCurveList records(kRecords);
+    IntersectionMap map(records);
+    // Per record: each x and y seen, with its first point and whether
+    // another point shares it; and the list the rule keeps.
+    struct Seen {
+        AcGePoint3d first;
+        bool mixed;
+    };
+    std::vector<std::map<std::pair<double, double>, Seen>> seen(kRecords);
+    std::vector<PointList> expected(kRecords);
+    std::mt19937_64 rng(5);
+    std::uniform_int_distribution<int> spot(0, 3000);
+    std::uniform_int_distribution<int> lift(0, 40);
+    AcGePoint3dArray one;
+    for (std::size_t k = 0; k < kArrivals; ++k) {
+        const std::size_t r = k % kRecords;
+        // Mostly repeats of a few thousand points; now and then, on a few
+        // of them, a z that mixes their x and y.
+        const int x = spot(rng);
+        const AcGePoint3d p(x, 1.0, x < 100 && lift(rng) == 0 ? 1.0 : 0.0);
+        auto it = seen[r].find({p.x, p.y});
+        if (it == seen[r].end()) {
+            seen[r].emplace(std::make_pair(p.x, p.y), Seen{p, false});
+        } else if (!it->second.mixed && it->second.first == p) {
+            continue; // every point with its x and y is this one: left out
+        } else {
+            it->second.mixed = true;
+        }
+        expected[r].push_back(p);
+    }
+    rng.seed(5);
+    for (std::size_t k = 0; k < kArrivals; ++k) {
+        const int x = spot(rng);
+        const AcGePoint3d p(x, 1.0, x < 100 && lift(rng) == 0 ? 1.0 : 0.0);
+        one.setLogicalLength(0);
+        one.append(p);
+        map.Append(k % kRecords, one);
+    }
+    map.Close();
+    for (std::size_t r = 0; r < kRecords; ++r) {
+        PointList points;
+        map.PointsOf(r, points);
+        EXPECT_EQ(points, expected[r]) << "record " << r;
+    }
+}
+
 } // namespace
