@@ -11,6 +11,11 @@
 
 using namespace hostpolyline;
 
+namespace {
+// From this many segments on, a search for a point goes through a box tree.
+constexpr unsigned int kSearchedFrom = 64;
+} // namespace
+
 void AcDbPolyline::geometryChanged() { derived_->clear(); }
 
 Adesk::Boolean AcDbPolyline::isClosed() const
@@ -47,7 +52,7 @@ Acad::ErrorStatus AcDbPolyline::getPointAtParam(double param, AcGePoint3d& point
     if (vertices_.empty())
         return Acad::eDegenerateGeometry;
     const Segments segs = segmentsOf(*derived_, vertices_, closed_);
-    if (!finiteData(vertices_, normal_, elevation_) || !clampParam(param, segs.count()))
+    if (!finiteKept(*derived_, vertices_, closed_, normal_, elevation_) || !clampParam(param, segs.count()))
         return Acad::eInvalidInput;
     point = ocsOf(normal_, elevation_).toWorld(segs.pointAt(param));
     return Acad::eOk;
@@ -59,37 +64,70 @@ Acad::ErrorStatus AcDbPolyline::getParamAtPoint(const AcGePoint3d& point, double
     assertReadEnabled();
     if (vertices_.empty())
         return Acad::eDegenerateGeometry;
-    if (!hostcurve::finite(point) || !finiteData(vertices_, normal_, elevation_))
+    const Segments segs = segmentsOf(*derived_, vertices_, closed_);
+    // A long polyline is searched through its box tree: only the segments
+    // near the point, and their vertices, are looked at (a break asks for
+    // the parameter of every piece's end, so a scan of every segment would
+    // cost the square of the segments). The answer is the scan's: every
+    // vertex and segment within the tolerance is among those near, the
+    // vertices are tried in the same order, and a segment away from the
+    // point never is the nearest.
+    const PointSearch* search =
+        segs.count() >= kSearchedFrom ? &pointSearchOf(*derived_, vertices_, closed_) : nullptr;
+    if (!hostcurve::finite(point) || !finiteKept(*derived_, vertices_, closed_, normal_, elevation_))
         return Acad::eInvalidInput;
+    const double vertexMagnitude = magnitudeKept(*derived_, vertices_, closed_, elevation_);
     const Ocs ocs = ocsOf(normal_, elevation_);
     const double tol =
-        HostTol::kOnCurveSlack *
-        hostcurve::pointTolerance(std::max(hostcurve::magnitude(point), magnitudeOf(vertices_, elevation_)));
-    // Vertices first, so that a point at a vertex gets its whole parameter.
-    const Segments segs = segmentsOf(*derived_, vertices_, closed_);
-    for (unsigned int i = 0; i < vertices_.size(); ++i) {
-        const AcGePoint3d p = ocs.toWorld(v2(vertices_[i].point)); // as getPointAt gives it
-        if (p.distanceTo(point) <= tol) {
-            param = i;
-            return Acad::eOk;
-        }
-    }
+        HostTol::kOnCurveSlack * hostcurve::pointTolerance(std::max(hostcurve::magnitude(point), vertexMagnitude));
     double height = 0.0;
     const V2 q = ocs.toOcs(point, height);
+    std::vector<unsigned int> near;
+    if (search) {
+        search->index.query(hostgeom::Box2::of(q), 2.0 * tol, [&](size_t i) { near.push_back(unsigned(i)); });
+        std::sort(near.begin(), near.end());
+    }
+    // Vertices first, so that a point at a vertex gets its whole parameter.
+    auto atVertex = [&](unsigned int i) {
+        return ocs.toWorld(v2(vertices_[i].point)).distanceTo(point) <= tol; // as getPointAt gives it
+    };
+    unsigned int vertex = unsigned(vertices_.size());
+    if (search) {
+        const unsigned int n = unsigned(vertices_.size());
+        for (unsigned int i : near)
+            for (unsigned int k : {i, (i + 1) % n})
+                if (k < vertex && atVertex(k))
+                    vertex = k;
+    } else {
+        for (unsigned int i = 0; i < vertices_.size() && vertex == vertices_.size(); ++i)
+            if (atVertex(i))
+                vertex = i;
+    }
+    if (vertex < vertices_.size()) {
+        param = vertex;
+        return Acad::eOk;
+    }
     double best = INFINITY, bestParam = 0.0;
-    for (unsigned int i = 0; i < segs.count(); ++i) {
+    auto trySegment = [&](unsigned int i) {
         // A segment whose box lies farther than the nearest so far (by more
         // than any rounding of a projection) cannot be nearer.
         const hostgeom::Box2& box = segs.at(i).box;
         const double off = std::max({box.x0 - q.x, q.x - box.x1, box.y0 - q.y, q.y - box.y1});
         if (off > best + tol)
-            continue;
+            return;
         const hostgeom::Projection pr = hostgeom::project(segs.at(i), q);
         const double d = std::hypot(pr.distance, height);
         if (d < best) {
             best = d;
             bestParam = i + pr.t;
         }
+    };
+    if (search) {
+        for (unsigned int i : near)
+            trySegment(i);
+    } else {
+        for (unsigned int i = 0; i < segs.count(); ++i)
+            trySegment(i);
     }
     if (!(best <= tol))
         return Acad::ePointNotOnEntity;
@@ -104,7 +142,7 @@ Acad::ErrorStatus AcDbPolyline::getDistAtParam(double param, double& dist) const
     if (vertices_.empty())
         return Acad::eDegenerateGeometry;
     const Segments segs = segmentsOf(*derived_, vertices_, closed_);
-    if (!finiteData(vertices_, normal_, elevation_) || !clampParam(param, segs.count()))
+    if (!finiteKept(*derived_, vertices_, closed_, normal_, elevation_) || !clampParam(param, segs.count()))
         return Acad::eInvalidInput;
     const std::vector<double>& cum = madeSegments(*derived_, vertices_, closed_).lengths;
     const unsigned int i = std::min(static_cast<unsigned int>(param), segs.count() == 0 ? 0u : segs.count() - 1);
@@ -119,7 +157,7 @@ Acad::ErrorStatus AcDbPolyline::getParamAtDist(double dist, double& param) const
     if (vertices_.empty())
         return Acad::eDegenerateGeometry;
     const Segments segs = segmentsOf(*derived_, vertices_, closed_);
-    if (!finiteData(vertices_, normal_, elevation_) || !std::isfinite(dist))
+    if (!finiteKept(*derived_, vertices_, closed_, normal_, elevation_) || !std::isfinite(dist))
         return Acad::eInvalidInput;
     const std::vector<double>& cum = madeSegments(*derived_, vertices_, closed_).lengths;
     if (!clampParam(dist, cum.back()))

@@ -2,9 +2,11 @@
 // share: its coordinate system (the arbitrary-axis rule at its elevation),
 // its segments as kernel elements, and what the polyline keeps of them.
 //
-// Kept: the segments in the polyline's own coordinates and the lengths from
-// its start to each vertex (made together on first use), and its path in
-// the last frame an intersection asked for. Every change of the vertices,
+// Kept: the segments in the polyline's own coordinates, the lengths from
+// its start to each vertex and whether its vertices are finite and how far
+// out they lie (made together on first use), a box tree over the segments
+// of a long polyline (made on its first search for a point), and its path
+// in the last frame an intersection asked for. Every change of the vertices,
 // bulges, closed flag, normal or elevation forgets them; a change needs the
 // polyline open for write, so no reader holds them then. Made under a lock,
 // so that readers on several threads may ask at once.
@@ -12,9 +14,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <mutex>
 
 #include "entities/curve_support.h"
+#include "geometry/element_index.h"
 #include "geometry/path.h"
 #include "host/tolerances.h"
 
@@ -80,6 +84,13 @@ struct Segments {
     }
 };
 
+// What a search for a point on a long polyline keeps: a box tree over its
+// segments.
+struct PointSearch {
+    explicit PointSearch(const std::vector<Element>& segments) : index(segments) {}
+    hostgeom::ElementIndex index;
+};
+
 } // namespace hostpolyline
 
 struct AcDbPolyline::Derived {
@@ -87,6 +98,12 @@ struct AcDbPolyline::Derived {
     bool ready = false; // segments and lengths made
     std::vector<hostgeom::Element> segments;
     std::vector<double> lengths; // from the start to each vertex
+    // What the vertices give the check of the data and the tolerance (the
+    // normal and the elevation are read at each use, as a transformation
+    // may change them and keep the segments).
+    bool verticesFinite = true;
+    double vertexMagnitude = 0.0; // of the vertices' coordinates
+    std::unique_ptr<const hostpolyline::PointSearch> search; // made on a long polyline's first search
     hostcurve::KeptPath path;
 
     void clear()
@@ -96,6 +113,7 @@ struct AcDbPolyline::Derived {
             ready = false;
             segments.clear();
             lengths.clear();
+            search.reset();
         }
         path.clear();
     }
@@ -118,6 +136,13 @@ inline const AcDbPolyline::Derived& madeSegments(AcDbPolyline::Derived& d,
         for (unsigned int i = 0; i < count; ++i) {
             d.segments.push_back(hostgeom::makeBulgeSegment(v2(v[i].point), v2(v[(i + 1) % n].point), v[i].bulge));
             d.lengths.push_back(d.lengths.back() + hostgeom::elementLength(d.segments.back()));
+        }
+        d.verticesFinite = true;
+        d.vertexMagnitude = 0.0;
+        for (const AcDbPolyline::Vertex& x : v) {
+            d.verticesFinite = d.verticesFinite && std::isfinite(x.point.x) && std::isfinite(x.point.y) &&
+                               std::isfinite(x.bulge);
+            d.vertexMagnitude = std::max({d.vertexMagnitude, std::fabs(x.point.x), std::fabs(x.point.y)});
         }
         d.ready = true;
     }
@@ -155,6 +180,32 @@ inline double magnitudeOf(const std::vector<AcDbPolyline::Vertex>& vs, double el
     for (const AcDbPolyline::Vertex& v : vs)
         m = std::max({m, std::fabs(v.point.x), std::fabs(v.point.y)});
     return m;
+}
+
+// The point search of a polyline, made now unless it is kept.
+inline const PointSearch& pointSearchOf(AcDbPolyline::Derived& d, const std::vector<AcDbPolyline::Vertex>& v,
+                                        bool closed)
+{
+    madeSegments(d, v, closed);
+    const std::lock_guard<std::mutex> guard(d.mutex);
+    if (!d.search)
+        d.search = std::make_unique<PointSearch>(d.segments);
+    return *d.search;
+}
+
+// finiteData and magnitudeOf from what the polyline keeps of its vertices
+// (made now unless kept), without a pass over every vertex: a break asks
+// for a point, a parameter or a distance of every piece's end.
+inline bool finiteKept(AcDbPolyline::Derived& d, const std::vector<AcDbPolyline::Vertex>& v, bool closed,
+                       const AcGeVector3d& n, double elevation)
+{
+    return madeSegments(d, v, closed).verticesFinite && finiteData({}, n, elevation);
+}
+
+inline double magnitudeKept(AcDbPolyline::Derived& d, const std::vector<AcDbPolyline::Vertex>& v, bool closed,
+                            double elevation)
+{
+    return std::max(std::fabs(elevation), madeSegments(d, v, closed).vertexMagnitude);
 }
 
 
