@@ -13,6 +13,7 @@
 #include <numeric>
 
 #include "engine/div_data.h"
+#include "engine/parallel_runs.h"
 #include "engine/result_codes.h"
 #include "host/db_curves.h"
 #include "shell/notice.h"
@@ -56,6 +57,77 @@ double LongestStep(const AcDbCurve* curve, double s, double e, double dp, int n)
         before = at;
     }
     return longest;
+}
+
+// SampleCurve without the notice: what the kernel throws passes on, with the
+// samples before it kept. Touches nothing but the copy and its arguments.
+void SampleInto(const AcDbEntity* copy, int n, PointList& samples, double& radius)
+{
+    const AcDbCurve* curve = static_cast<const AcDbCurve*>(copy);
+    double s = 0.0;
+    double e = 0.0;
+    double len = 0.0;
+    curve->getStartParam(s);
+    curve->getEndParam(e);
+    curve->getDistAtParam(e, len);
+    auto appendPointAt = [&](double param) {
+        AcGePoint3d point;
+        curve->getPointAtParam(param, point);
+        samples.push_back(point);
+    };
+    const bool kindOfCircle = copy->isKindOf(AcDbCircle::desc());
+
+    if (n == 1) {
+        if (kindOfCircle)
+            samples.push_back(static_cast<const AcDbCircle*>(copy)->center());
+        else
+            appendPointAt((s + e) * 0.5);
+        radius = len * kRadiusFactor;
+    } else if (n == 2) {
+        if (kindOfCircle) {
+            samples.push_back(static_cast<const AcDbCircle*>(copy)->center());
+            radius = len * kCircleCentreFactor;
+        } else {
+            appendPointAt(s);
+            appendPointAt(e);
+            radius = len * 0.5 * kRadiusFactor;
+        }
+    } else if (IsExactly(copy, AcDbPolyline::desc())) {
+        // By distance: a polyline's parameter runs per vertex, not with length.
+        const double d = len / (n - 1);
+        radius = d * 0.5 * kRadiusFactor;
+        if (n > 0)
+            samples.reserve(samples.size() + static_cast<std::size_t>(n));
+        double t = 0.0;
+        double param = 0.0;
+        for (int k = 0; k < n - 1; ++k) {
+            curve->getParamAtDist(t, param);
+            appendPointAt(param);
+            t += d;
+        }
+        appendPointAt(e);
+    } else {
+        // By parameter; the radius follows the length of the first step,
+        // or on a spline, whose speed varies along its parameter, of the
+        // longest step.
+        const double dp = (e - s) / (n - 1);
+        double step = 0.0;
+        if (IsExactly(copy, AcDbSpline::desc()))
+            step = LongestStep(curve, s, e, dp, n);
+        else
+            curve->getDistAtParam(s + dp, step);
+        radius = step * 0.5 * kRadiusFactor;
+        if (n > 0)
+            samples.reserve(samples.size() + static_cast<std::size_t>(n));
+        double p = s;
+        for (int k = 0; k < n - 1; ++k) {
+            appendPointAt(p);
+            p += dp;
+        }
+        // A circle's end is its start: no repeated closing sample.
+        if (!IsExactly(copy, AcDbCircle::desc()))
+            appendPointAt(e);
+    }
 }
 
 } // namespace
@@ -107,17 +179,43 @@ int CDivData::BuildSampledCurves(const GroupList& group, SampledCurveList& recor
     std::vector<double> lengths;
     AverageSegmentLength(group, average, lengths);
     const double step = average / std::ceil(SampleDivisor);
+    const std::size_t first = records.size();
+    // The records that stand when something below throws.
+    std::size_t kept = first;
     try {
-        records.reserve(records.size() + group.size());
+        records.reserve(first + group.size());
+        std::vector<unsigned char> failed(group.size(), 0);
+        // Each member's record, then its samples: a member's samples depend
+        // on nothing but its copy, so a large group is sampled on a few
+        // threads. What a member's sampling throws is kept, and its notice
+        // shown here afterwards in group order, as if the members had been
+        // sampled in turn.
+        records.resize(first + group.size());
+        const std::size_t runs = parallel_runs::RunCount(group.size());
+        parallel_runs::RunAll(runs, [&](std::size_t t) {
+            const std::size_t end = parallel_runs::RunBegin(t + 1, runs, group.size());
+            for (std::size_t k = parallel_runs::RunBegin(t, runs, group.size()); k < end; ++k) {
+                CSampledCurve& record = records[first + k];
+                record.Curve = group[k];
+                try {
+                    SampleInto(group[k].Copy, SampleCount(lengths[k], step), record.Samples, record.Radius);
+                } catch (...) {
+                    failed[k] = 1;
+                }
+            }
+        });
+        kept = records.size();
         for (std::size_t k = 0; k < group.size(); ++k) {
-            const CopyRef& entry = group[k];
-            const int n = SampleCount(lengths[k], step);
-            CSampledCurve record;
-            record.Curve = entry;
-            SampleCurve(entry.Copy, n, record.Samples, record.Radius);
-            records.push_back(std::move(record));
+            if (!failed[k])
+                continue;
+            // A notice that raises ends the loop: the members before keep
+            // their records, this one and the rest are left out.
+            kept = first + k;
+            ShowNotice(L"Error 17.001");
+            kept = records.size();
         }
     } catch (...) {
+        records.resize(kept);
         ShowNotice(L"Error 17.002");
     }
     return ResultOk;
@@ -126,71 +224,7 @@ int CDivData::BuildSampledCurves(const GroupList& group, SampledCurveList& recor
 int SampleCurve(const AcDbEntity* copy, int n, PointList& samples, double& radius)
 {
     try {
-        const AcDbCurve* curve = static_cast<const AcDbCurve*>(copy);
-        double s = 0.0;
-        double e = 0.0;
-        double len = 0.0;
-        curve->getStartParam(s);
-        curve->getEndParam(e);
-        curve->getDistAtParam(e, len);
-        auto appendPointAt = [&](double param) {
-            AcGePoint3d point;
-            curve->getPointAtParam(param, point);
-            samples.push_back(point);
-        };
-        const bool kindOfCircle = copy->isKindOf(AcDbCircle::desc());
-
-        if (n == 1) {
-            if (kindOfCircle)
-                samples.push_back(static_cast<const AcDbCircle*>(copy)->center());
-            else
-                appendPointAt((s + e) * 0.5);
-            radius = len * kRadiusFactor;
-        } else if (n == 2) {
-            if (kindOfCircle) {
-                samples.push_back(static_cast<const AcDbCircle*>(copy)->center());
-                radius = len * kCircleCentreFactor;
-            } else {
-                appendPointAt(s);
-                appendPointAt(e);
-                radius = len * 0.5 * kRadiusFactor;
-            }
-        } else if (IsExactly(copy, AcDbPolyline::desc())) {
-            // By distance: a polyline's parameter runs per vertex, not with length.
-            const double d = len / (n - 1);
-            radius = d * 0.5 * kRadiusFactor;
-            if (n > 0)
-                samples.reserve(samples.size() + static_cast<std::size_t>(n));
-            double t = 0.0;
-            double param = 0.0;
-            for (int k = 0; k < n - 1; ++k) {
-                curve->getParamAtDist(t, param);
-                appendPointAt(param);
-                t += d;
-            }
-            appendPointAt(e);
-        } else {
-            // By parameter; the radius follows the length of the first step,
-            // or on a spline, whose speed varies along its parameter, of the
-            // longest step.
-            const double dp = (e - s) / (n - 1);
-            double step = 0.0;
-            if (IsExactly(copy, AcDbSpline::desc()))
-                step = LongestStep(curve, s, e, dp, n);
-            else
-                curve->getDistAtParam(s + dp, step);
-            radius = step * 0.5 * kRadiusFactor;
-            if (n > 0)
-                samples.reserve(samples.size() + static_cast<std::size_t>(n));
-            double p = s;
-            for (int k = 0; k < n - 1; ++k) {
-                appendPointAt(p);
-                p += dp;
-            }
-            // A circle's end is its start: no repeated closing sample.
-            if (!IsExactly(copy, AcDbCircle::desc()))
-                appendPointAt(e);
-        }
+        SampleInto(copy, n, samples, radius);
     } catch (...) {
         ShowNotice(L"Error 17.001");
     }

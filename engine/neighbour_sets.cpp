@@ -8,19 +8,13 @@
 #include <limits>
 #include <utility>
 
-#include <boost/thread/thread.hpp>
-
 #include "engine/curve_sampling.h"
 #include "engine/div_data.h"
 #include "engine/grid_index.h"
+#include "engine/parallel_runs.h"
 #include "engine/result_codes.h"
 
 namespace {
-
-// Threads at most, and records at least for each thread: below that, making
-// a thread costs more than its share of the queries.
-constexpr unsigned kMostThreads = 4;
-constexpr std::size_t kRecordsPerThread = 2048;
 
 // What the threads share: the inputs, read only, and one slot per record,
 // each written by the one thread that queries the record.
@@ -104,12 +98,6 @@ void QueryRun(Search& search, Run& run, std::uint32_t runIndex)
     }
 }
 
-std::size_t ThreadCount(std::size_t records)
-{
-    const std::size_t hardware = std::max(1U, boost::thread::hardware_concurrency());
-    return std::max<std::size_t>(1, std::min({std::size_t{kMostThreads}, hardware, records / kRecordsPerThread}));
-}
-
 } // namespace
 
 void FindNeighbourSets(const SampledCurveList& records, const std::vector<AcGePoint2d>& points,
@@ -131,27 +119,15 @@ void FindNeighbourSets(const SampledCurveList& records, const std::vector<AcGePo
     search.foundAt.assign(count, 0);
     search.foundCount.assign(count, 0);
 
-    const std::size_t threads = ThreadCount(count);
+    const std::size_t threads = parallel_runs::RunCount(count);
     std::vector<Run> runs(threads);
     for (std::size_t t = 0; t < threads; ++t) {
-        runs[t].begin = count * t / threads;
-        runs[t].end = count * (t + 1) / threads;
+        runs[t].begin = parallel_runs::RunBegin(t, threads, count);
+        runs[t].end = parallel_runs::RunBegin(t + 1, threads, count);
     }
-    // Runs 1 on in threads of their own, run 0 here; a run whose thread
-    // cannot be made is done here as well, after run 0.
-    std::vector<boost::thread> workers;
-    std::vector<std::size_t> here{0};
-    for (std::size_t t = 1; t < threads; ++t) {
-        try {
-            workers.emplace_back(QueryRun, std::ref(search), std::ref(runs[t]), static_cast<std::uint32_t>(t));
-        } catch (...) {
-            here.push_back(t);
-        }
-    }
-    for (const std::size_t t : here)
+    parallel_runs::RunAll(threads, [&search, &runs](std::size_t t) {
         QueryRun(search, runs[t], static_cast<std::uint32_t>(t));
-    for (boost::thread& w : workers)
-        w.join();
+    });
 
     for (const Run& run : runs)
         if (run.failure)
