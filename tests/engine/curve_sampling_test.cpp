@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <random>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -239,6 +242,74 @@ TEST_F(SamplingTest, ANoticeThatRaisesWhileSamplingEndsTheLoopWithItsOwn)
     EXPECT_EQ(TestHost::messageBoxTexts(), (std::vector<std::wstring>{L"Error 17.001", L"Error 17.002"}));
 }
 #endif
+
+// A group large enough to be sampled on several threads: every record in
+// its member's place, with the samples that member gets alone, bit for bit;
+// members whose sampling throws (here in the last runs) keep their partial
+// samples and get their notices in group order, and a notice that raises
+// leaves out its member and the rest, as in a group sampled in turn.
+TEST_F(SamplingTest, ALargeGroupIsSampledAsIfInTurn)
+{
+    constexpr std::size_t kMembers = 6000;
+    const std::size_t failing[] = {4500, 5500};
+    for (const bool raises : {false, true}) {
+        SCOPED_TRACE(raises ? "the first notice raises" : "notices shown");
+        TestHost::clearMessageBoxes();
+        std::vector<std::string> logs[2];
+        int calls[2] = {0, 0};
+        std::vector<std::unique_ptr<AcDbEntity>> entities;
+        for (std::size_t k = 0; k < kMembers; ++k) {
+            const P a(0, static_cast<double>(k), 0);
+            const P b(7, static_cast<double>(k), 0);
+            const std::size_t f = k == failing[0] ? 0 : k == failing[1] ? 1 : 2;
+            if (f == 2) {
+                entities.push_back(std::make_unique<AcDbLine>(a, b));
+                continue;
+            }
+            auto probe = std::make_unique<ProbeLine>("L", a, b, logs[f]);
+            probe->onPointAtParam = [&calls, f] {
+                if (++calls[f] == 3)
+                    throw std::runtime_error("kernel");
+            };
+            entities.push_back(std::move(probe));
+        }
+        const GroupList group = GroupOf(std::move(entities));
+        bool raised = false;
+        TestHost::setMessageBoxHandler([&](const TestHost::MessageBoxRecord&) -> int {
+            if (raises && !raised) {
+                raised = true;
+                throw std::runtime_error("box");
+            }
+            return 1; // OK
+        });
+        CDivData data;
+        const SampledCurveList records = Sample(data, group);
+        TestHost::setMessageBoxHandler(nullptr);
+
+        ASSERT_EQ(records.size(), raises ? failing[0] : kMembers);
+        EXPECT_EQ(TestHost::messageBoxTexts(),
+                  raises ? (std::vector<std::wstring>{L"Error 17.001", L"Error 17.002"})
+                         : (std::vector<std::wstring>{L"Error 17.001", L"Error 17.001"}));
+        const int n = static_cast<int>(records[0].Samples.size());
+        ASSERT_GT(n, 3);
+        for (std::size_t k = 0; k < records.size(); ++k) {
+            ASSERT_EQ(records[k].Curve.Copy, group[k].Copy) << k;
+            if (k == failing[0] || k == failing[1]) {
+                ASSERT_EQ(records[k].Samples.size(), 2u) << k;
+                continue;
+            }
+            PointList alone;
+            double radius = 0.0;
+            SampleCurve(group[k].Copy, n, alone, radius);
+            ASSERT_EQ(records[k].Samples.size(), alone.size()) << k;
+            for (std::size_t j = 0; j < alone.size(); ++j)
+                ASSERT_TRUE(records[k].Samples[j].x == alone[j].x && records[k].Samples[j].y == alone[j].y &&
+                            records[k].Samples[j].z == alone[j].z)
+                    << k;
+            ASSERT_EQ(records[k].Radius, radius) << k;
+        }
+    }
+}
 
 TEST_F(SamplingTest, TheSumOfLengthsDoesNotDependOnTheGroupOrder)
 {
