@@ -65,30 +65,67 @@ Acad::ErrorStatus AcDbPolyline::getParamAtPoint(const AcGePoint3d& point, double
     const double tol =
         HostTol::kOnCurveSlack *
         hostcurve::pointTolerance(std::max(hostcurve::magnitude(point), magnitudeOf(vertices_, elevation_)));
+    double height = 0.0;
+    const V2 q = ocs.toOcs(point, height);
     // Vertices first, so that a point at a vertex gets its whole parameter.
+    // A vertex farther than 2 tol along an axis of the plane is farther than
+    // tol in space by far more than any rounding of the two points, so the
+    // distance need not be taken.
     const Segments segs = segmentsOf(*derived_, vertices_, closed_);
     for (unsigned int i = 0; i < vertices_.size(); ++i) {
-        const AcGePoint3d p = ocs.toWorld(v2(vertices_[i].point)); // as getPointAt gives it
+        const AcGePoint2d& vp = vertices_[i].point;
+        if (std::max(std::fabs(vp.x - q.x), std::fabs(vp.y - q.y)) > 2.0 * tol)
+            continue;
+        const AcGePoint3d p = ocs.toWorld(v2(vp)); // as getPointAt gives it
         if (p.distanceTo(point) <= tol) {
             param = i;
             return Acad::eOk;
         }
     }
-    double height = 0.0;
-    const V2 q = ocs.toOcs(point, height);
-    double best = INFINITY, bestParam = 0.0;
-    for (unsigned int i = 0; i < segs.count(); ++i) {
-        // A segment whose box lies farther than the nearest so far (by more
-        // than any rounding of a projection) cannot be nearer.
+    // The nearest segment, the first of equals. A segment whose box lies
+    // farther than the nearest so far (by more than any rounding of a
+    // projection) cannot be nearer, so the segment whose box is nearest is
+    // projected first: where the point lies on the polyline that leaves few
+    // others to project.
+    auto boxOff = [&](unsigned int i) {
         const hostgeom::Box2& box = segs.at(i).box;
-        const double off = std::max({box.x0 - q.x, q.x - box.x1, box.y0 - q.y, q.y - box.y1});
-        if (off > best + tol)
-            continue;
+        return std::max({box.x0 - q.x, q.x - box.x1, box.y0 - q.y, q.y - box.y1});
+    };
+    auto distanceTo = [&](unsigned int i, double& t) {
         const hostgeom::Projection pr = hostgeom::project(segs.at(i), q);
-        const double d = std::hypot(pr.distance, height);
+        t = pr.t;
+        return std::hypot(pr.distance, height);
+    };
+    const unsigned int count = segs.count();
+    unsigned int seed = 0;
+    double seedOff = INFINITY;
+    for (unsigned int i = 0; i < count; ++i) {
+        const double off = boxOff(i);
+        if (off < seedOff) {
+            seedOff = off;
+            seed = i;
+        }
+    }
+    double best = INFINITY, bestParam = 0.0;
+    unsigned int bestIndex = count;
+    if (count > 0) {
+        double t = 0.0;
+        const double d = distanceTo(seed, t);
         if (d < best) {
             best = d;
-            bestParam = i + pr.t;
+            bestParam = seed + t;
+            bestIndex = seed;
+        }
+    }
+    for (unsigned int i = 0; i < count; ++i) {
+        if (i == seed || boxOff(i) > best + tol)
+            continue;
+        double t = 0.0;
+        const double d = distanceTo(i, t);
+        if (d < best || (d == best && i < bestIndex)) {
+            best = d;
+            bestParam = i + t;
+            bestIndex = i;
         }
     }
     if (!(best <= tol))

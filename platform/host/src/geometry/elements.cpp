@@ -284,10 +284,9 @@ Projection project(const Element& e, V2 p)
         if (e.full && t >= 1.0)
             t = 0.0;
         best.t = t;
-        best.distance = dist(pointAt(e, t), p);
-        // On the circle and inside the sweep the radial distance is exact.
-        if (off <= span)
-            best.distance = std::fabs(norm(v) - e.r);
+        // Inside the sweep the radial distance is exact; beyond it, the
+        // distance from the nearer end.
+        best.distance = off <= span ? std::fabs(norm(v) - e.r) : dist(pointAt(e, t), p);
         return best;
     }
     case Element::kBezier: {
