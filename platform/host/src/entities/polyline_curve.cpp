@@ -193,58 +193,87 @@ Acad::ErrorStatus AcDbPolyline::getSplitCurves(const AcGeDoubleArray& params, Ac
     const Ocs ocs = ocsOf(normal_, elevation_);
     auto at = [&](double t) { return ocs.toWorld(segs.pointAt(t)); };
     const std::vector<double> cuts = hostcurve::cutParams(params, 0.0, end, closed_, tol, at);
-    std::vector<std::pair<double, double>> ranges;
+    // Each piece from a to b (b may run past the end of a closed polyline
+    // and wrap), with the 2D points at a and b: made once for each bound,
+    // as an arc's point costs a sine and a cosine.
+    struct Range {
+        double from, to;
+        V2 fromPoint, toPoint;
+    };
+    auto wrap = [&](double t) { return t >= end && closed_ ? t - end : t; };
+    std::vector<Range> ranges;
+    std::vector<double> bounds;
+    std::vector<V2> boundPoints;
+    bounds.reserve(cuts.size() + 2);
+    boundPoints.reserve(cuts.size() + 2);
     if (closed_) {
         if (cuts.empty())
             return Acad::eInvalidInput;
-        for (size_t i = 0; i < cuts.size(); ++i)
-            ranges.emplace_back(cuts[i], i + 1 < cuts.size() ? cuts[i + 1] : cuts[0] + end);
+        for (double c : cuts) {
+            bounds.push_back(c);
+            boundPoints.push_back(segs.pointAt(c));
+        }
+        for (size_t i = 0; i < cuts.size(); ++i) {
+            const bool last = i + 1 == cuts.size();
+            const double to = last ? cuts[0] + end : cuts[i + 1];
+            ranges.push_back(Range{cuts[i], to, boundPoints[i],
+                                   last ? segs.pointAt(wrap(to)) : boundPoints[i + 1]});
+        }
     } else {
         const AcGeTol ptol = hostcurve::tolOf(tol);
-        std::vector<double> bounds{0.0};
-        for (double c : cuts)
-            if (!at(c).isEqualTo(at(0.0), ptol) && !at(c).isEqualTo(at(end), ptol))
+        const AcGePoint3d startPoint = at(0.0), endPoint = at(end);
+        bounds.push_back(0.0);
+        boundPoints.push_back(segs.pointAt(0.0));
+        for (double c : cuts) {
+            const V2 p = segs.pointAt(c);
+            const AcGePoint3d world = ocs.toWorld(p);
+            if (!world.isEqualTo(startPoint, ptol) && !world.isEqualTo(endPoint, ptol)) {
                 bounds.push_back(c);
+                boundPoints.push_back(p);
+            }
+        }
         bounds.push_back(end);
+        boundPoints.push_back(segs.pointAt(end));
         for (size_t i = 0; i + 1 < bounds.size(); ++i)
-            ranges.emplace_back(bounds[i], bounds[i + 1]);
+            ranges.push_back(Range{bounds[i], bounds[i + 1], boundPoints[i], boundPoints[i + 1]});
     }
-    // A piece from a to b (b may run past the end of a closed polyline and
-    // wrap): its vertices are the point at a, the whole parameters between,
+    // A piece's vertices are the point at a, the whole parameters between,
     // and the point at b; each sub-segment keeps its segment's turning (the
     // bulge of a part of an arc is tan of a quarter of its part of the
     // angle) and its widths interpolated along the segment.
-    auto wrap = [&](double t) { return t >= end && closed_ ? t - end : t; };
-    for (const auto& range : ranges) {
+    std::vector<double> stops;
+    for (const Range& range : ranges) {
         auto* piece = new AcDbPolyline();
         piece->normal_ = normal_;
         piece->elevation_ = elevation_;
         piece->thickness_ = thickness_;
         piece->constantWidth_ = constantWidth_;
-        std::vector<double> stops{range.first};
-        for (double w = std::floor(range.first) + 1.0; w < range.second; w += 1.0)
+        stops.assign(1, range.from);
+        for (double w = std::floor(range.from) + 1.0; w < range.to; w += 1.0)
             stops.push_back(w);
-        stops.push_back(range.second);
+        stops.push_back(range.to);
+        piece->vertices_.reserve(stops.size());
         for (size_t k = 0; k < stops.size(); ++k) {
-            const double t = wrap(stops[k]);
+            const bool first = k == 0, last = k + 1 == stops.size();
             Vertex v;
-            v.point = k + 1 == stops.size() && range.second == end ? vertices_[closed_ ? 0 : n - 1].point : [&] {
-                const V2 p = segs.pointAt(t);
-                return AcGePoint2d(p.x, p.y);
-            }();
-            if (k + 1 < stops.size()) {
+            if (last && range.to == end) {
+                v.point = vertices_[closed_ ? 0 : n - 1].point;
+            } else {
+                const V2 p = first ? range.fromPoint : last ? range.toPoint : segs.pointAt(wrap(stops[k]));
+                v.point = AcGePoint2d(p.x, p.y);
+            }
+            if (!last) {
                 // The segment that this sub-segment lies on.
                 const double mid = wrap(0.5 * (stops[k] + stops[k + 1]));
                 const unsigned int i = std::min(static_cast<unsigned int>(std::floor(mid)), segs.count() - 1);
                 const double f0 = stops[k] - std::floor(0.5 * (stops[k] + stops[k + 1]));
                 const double f1 = stops[k + 1] - std::floor(0.5 * (stops[k] + stops[k + 1]));
                 const Vertex& sv = vertices_[i];
-                const double angle = 4.0 * std::atan(sv.bulge);
-                v.bulge = (f0 == 0.0 && f1 == 1.0) ? sv.bulge : std::tan(angle * (f1 - f0) / 4.0);
+                v.bulge = (f0 == 0.0 && f1 == 1.0) ? sv.bulge : std::tan(4.0 * std::atan(sv.bulge) * (f1 - f0) / 4.0);
                 v.startWidth = sv.startWidth + (sv.endWidth - sv.startWidth) * f0;
                 v.endWidth = sv.startWidth + (sv.endWidth - sv.startWidth) * f1;
                 v.identifier = sv.identifier;
-            } else if (!closed_ && range.second == end) {
+            } else if (!closed_ && range.to == end) {
                 v.startWidth = vertices_[n - 1].startWidth;
                 v.endWidth = vertices_[n - 1].endWidth;
             }
