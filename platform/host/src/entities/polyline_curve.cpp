@@ -46,10 +46,11 @@ Acad::ErrorStatus AcDbPolyline::getPointAtParam(double param, AcGePoint3d& point
     assertReadEnabled();
     if (vertices_.empty())
         return Acad::eDegenerateGeometry;
-    const Segments segs = segmentsOf(*derived_, vertices_, closed_);
-    if (!finiteData(vertices_, normal_, elevation_) || !clampParam(param, segs.count()))
+    const Derived& kept = madeSegments(*derived_, vertices_, closed_, normal_, elevation_);
+    const Segments segs = segmentsOf(kept, vertices_, closed_);
+    if (!kept.finite || !clampParam(param, segs.count()))
         return Acad::eInvalidInput;
-    point = ocsOf(normal_, elevation_).toWorld(segs.pointAt(param));
+    point = kept.ocs.toWorld(segs.pointAt(param));
     return Acad::eOk;
 }
 
@@ -59,19 +60,19 @@ Acad::ErrorStatus AcDbPolyline::getParamAtPoint(const AcGePoint3d& point, double
     assertReadEnabled();
     if (vertices_.empty())
         return Acad::eDegenerateGeometry;
-    if (!hostcurve::finite(point) || !finiteData(vertices_, normal_, elevation_))
+    const Derived& kept = madeSegments(*derived_, vertices_, closed_, normal_, elevation_);
+    if (!hostcurve::finite(point) || !kept.finite)
         return Acad::eInvalidInput;
-    const Ocs ocs = ocsOf(normal_, elevation_);
+    const Ocs& ocs = kept.ocs;
     const double tol =
-        HostTol::kOnCurveSlack *
-        hostcurve::pointTolerance(std::max(hostcurve::magnitude(point), magnitudeOf(vertices_, elevation_)));
+        HostTol::kOnCurveSlack * hostcurve::pointTolerance(std::max(hostcurve::magnitude(point), kept.magnitude));
     double height = 0.0;
     const V2 q = ocs.toOcs(point, height);
     // Vertices first, so that a point at a vertex gets its whole parameter.
     // A vertex farther than 2 tol along an axis of the plane is farther than
     // tol in space by far more than any rounding of the two points, so the
     // distance need not be taken.
-    const Segments segs = segmentsOf(*derived_, vertices_, closed_);
+    const Segments segs = segmentsOf(kept, vertices_, closed_);
     for (unsigned int i = 0; i < vertices_.size(); ++i) {
         const AcGePoint2d& vp = vertices_[i].point;
         if (std::max(std::fabs(vp.x - q.x), std::fabs(vp.y - q.y)) > 2.0 * tol)
@@ -140,10 +141,11 @@ Acad::ErrorStatus AcDbPolyline::getDistAtParam(double param, double& dist) const
     assertReadEnabled();
     if (vertices_.empty())
         return Acad::eDegenerateGeometry;
-    const Segments segs = segmentsOf(*derived_, vertices_, closed_);
-    if (!finiteData(vertices_, normal_, elevation_) || !clampParam(param, segs.count()))
+    const Derived& kept = madeSegments(*derived_, vertices_, closed_, normal_, elevation_);
+    const Segments segs = segmentsOf(kept, vertices_, closed_);
+    if (!kept.finite || !clampParam(param, segs.count()))
         return Acad::eInvalidInput;
-    const std::vector<double>& cum = madeSegments(*derived_, vertices_, closed_).lengths;
+    const std::vector<double>& cum = kept.lengths;
     const unsigned int i = std::min(static_cast<unsigned int>(param), segs.count() == 0 ? 0u : segs.count() - 1);
     dist = segs.count() == 0 ? 0.0 : cum[i] + (cum[i + 1] - cum[i]) * (param - i);
     return Acad::eOk;
@@ -155,10 +157,11 @@ Acad::ErrorStatus AcDbPolyline::getParamAtDist(double dist, double& param) const
     assertReadEnabled();
     if (vertices_.empty())
         return Acad::eDegenerateGeometry;
-    const Segments segs = segmentsOf(*derived_, vertices_, closed_);
-    if (!finiteData(vertices_, normal_, elevation_) || !std::isfinite(dist))
+    const Derived& kept = madeSegments(*derived_, vertices_, closed_, normal_, elevation_);
+    const Segments segs = segmentsOf(kept, vertices_, closed_);
+    if (!kept.finite || !std::isfinite(dist))
         return Acad::eInvalidInput;
-    const std::vector<double>& cum = madeSegments(*derived_, vertices_, closed_).lengths;
+    const std::vector<double>& cum = kept.lengths;
     if (!clampParam(dist, cum.back()))
         return Acad::eInvalidInput;
     if (segs.count() == 0) {
@@ -181,16 +184,17 @@ Acad::ErrorStatus AcDbPolyline::getSplitCurves(const AcGeDoubleArray& params, Ac
     assertReadEnabled();
     if (vertices_.empty())
         return Acad::eDegenerateGeometry;
-    if (!finiteData(vertices_, normal_, elevation_))
+    const Derived& kept = madeSegments(*derived_, vertices_, closed_, normal_, elevation_);
+    if (!kept.finite)
         return Acad::eInvalidInput;
     for (double p : params)
         if (!std::isfinite(p))
             return Acad::eInvalidInput;
-    const Segments segs = segmentsOf(*derived_, vertices_, closed_);
+    const Segments segs = segmentsOf(kept, vertices_, closed_);
     const double end = segs.count();
     const unsigned int n = static_cast<unsigned int>(vertices_.size());
-    const double tol = hostcurve::pointTolerance(magnitudeOf(vertices_, elevation_));
-    const Ocs ocs = ocsOf(normal_, elevation_);
+    const double tol = hostcurve::pointTolerance(kept.magnitude);
+    const Ocs& ocs = kept.ocs;
     auto at = [&](double t) { return ocs.toWorld(segs.pointAt(t)); };
     const std::vector<double> cuts = hostcurve::cutParams(params, 0.0, end, closed_, tol, at);
     // Each piece from a to b (b may run past the end of a closed polyline
@@ -322,7 +326,8 @@ Acad::ErrorStatus AcDbPolyline::transformBy(const AcGeMatrix3d& xform)
     const double bulgeSign = xform.det() < 0.0 ? -1.0 : 1.0;
     // What the polyline keeps stays when the transformation leaves the
     // vertices and bulges as they were to the bit (an alignment that is the
-    // identity), and its path when the plane stays too.
+    // identity), and its path and its coordinate system when the plane
+    // stays too.
     bool moved = false;
     for (Vertex& v : vertices_) {
         AcGePoint3d p = from.toWorld(v2(v.point));
@@ -344,7 +349,7 @@ Acad::ErrorStatus AcDbPolyline::transformBy(const AcGeMatrix3d& xform)
     if (moved)
         geometryChanged();
     else if (std::memcmp(planeBefore, planeAfter, sizeof planeBefore) != 0)
-        derived_->path.clear();
+        derived_->planeChanged();
     constantWidth_ *= scale;
     thickness_ *= scale;
     return Acad::eOk;

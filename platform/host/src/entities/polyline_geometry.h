@@ -3,8 +3,9 @@
 // its segments as kernel elements, and what the polyline keeps of them.
 //
 // Kept: the segments in the polyline's own coordinates and the lengths from
-// its start to each vertex (made together on first use), and its path in
-// the last frame an intersection asked for. Every change of the vertices,
+// its start to each vertex (made together on first use), whether its data
+// are finite, its coordinate system and the magnitude of its coordinates, and
+// its path in the last frame an intersection asked for. Every change of the vertices,
 // bulges, closed flag, normal or elevation forgets them; a change needs the
 // polyline open for write, so no reader holds them then. Made under a lock,
 // so that readers on several threads may ask at once.
@@ -46,6 +47,24 @@ inline Ocs ocsOf(const AcGeVector3d& normal, double elevation)
 
 inline V2 v2(const AcGePoint2d& p) { return {p.x, p.y}; }
 
+inline bool finiteData(const std::vector<AcDbPolyline::Vertex>& vs, const AcGeVector3d& n, double elevation)
+{
+    AcGeVector3d unit;
+    if (!hostcurve::unitNormal(n, unit) || !std::isfinite(elevation))
+        return false;
+    for (const AcDbPolyline::Vertex& v : vs)
+        if (!std::isfinite(v.point.x) || !std::isfinite(v.point.y) || !std::isfinite(v.bulge))
+            return false;
+    return true;
+}
+
+inline double magnitudeOf(const std::vector<AcDbPolyline::Vertex>& vs, double elevation)
+{
+    double m = std::fabs(elevation);
+    for (const AcDbPolyline::Vertex& v : vs)
+        m = std::max({m, std::fabs(v.point.x), std::fabs(v.point.y)});
+    return m;
+}
 
 inline unsigned int segmentCount(const std::vector<AcDbPolyline::Vertex>& v, bool closed)
 {
@@ -87,6 +106,11 @@ struct AcDbPolyline::Derived {
     bool ready = false; // segments and lengths made
     std::vector<hostgeom::Element> segments;
     std::vector<double> lengths; // from the start to each vertex
+    // What also depends on the normal and the elevation.
+    bool placed = false; // finite, ocs and magnitude made
+    bool finite = false; // the vertices, bulges, normal and elevation
+    hostpolyline::Ocs ocs;  // only when finite
+    double magnitude = 0.0; // of the vertices and the elevation
     hostcurve::KeptPath path;
 
     void clear()
@@ -96,6 +120,16 @@ struct AcDbPolyline::Derived {
             ready = false;
             segments.clear();
             lengths.clear();
+            placed = false;
+        }
+        path.clear();
+    }
+    // The normal or the elevation changed, and nothing else.
+    void planeChanged()
+    {
+        {
+            const std::lock_guard<std::mutex> guard(mutex);
+            placed = false;
         }
         path.clear();
     }
@@ -103,12 +137,21 @@ struct AcDbPolyline::Derived {
 
 namespace hostpolyline {
 
-// The segments (and lengths) of the polyline whose vertices and closed flag
-// are given, made now unless they are kept.
+// The segments and lengths, and whether the data are finite, the
+// coordinate system and the magnitude, of the polyline whose vertices,
+// closed flag, normal and elevation are given, made now unless they are kept.
 inline const AcDbPolyline::Derived& madeSegments(AcDbPolyline::Derived& d,
-                                                 const std::vector<AcDbPolyline::Vertex>& v, bool closed)
+                                                 const std::vector<AcDbPolyline::Vertex>& v, bool closed,
+                                                 const AcGeVector3d& normal, double elevation)
 {
     const std::lock_guard<std::mutex> guard(d.mutex);
+    if (!d.placed) {
+        d.finite = finiteData(v, normal, elevation);
+        if (d.finite)
+            d.ocs = ocsOf(normal, elevation);
+        d.magnitude = magnitudeOf(v, elevation);
+        d.placed = true;
+    }
     if (!d.ready) {
         const unsigned int n = static_cast<unsigned int>(v.size());
         const unsigned int count = segmentCount(v, closed);
@@ -124,20 +167,10 @@ inline const AcDbPolyline::Derived& madeSegments(AcDbPolyline::Derived& d,
     return d;
 }
 
-inline Segments segmentsOf(AcDbPolyline::Derived& d, const std::vector<AcDbPolyline::Vertex>& v, bool closed)
+// The polyline's segments over the kept ones.
+inline Segments segmentsOf(const AcDbPolyline::Derived& d, const std::vector<AcDbPolyline::Vertex>& v, bool closed)
 {
-    return Segments{v, closed, madeSegments(d, v, closed).segments};
-}
-
-inline bool finiteData(const std::vector<AcDbPolyline::Vertex>& vs, const AcGeVector3d& n, double elevation)
-{
-    AcGeVector3d unit;
-    if (!hostcurve::unitNormal(n, unit) || !std::isfinite(elevation))
-        return false;
-    for (const AcDbPolyline::Vertex& v : vs)
-        if (!std::isfinite(v.point.x) || !std::isfinite(v.point.y) || !std::isfinite(v.bulge))
-            return false;
-    return true;
+    return Segments{v, closed, d.segments};
 }
 
 inline bool clampParam(double& t, double end)
@@ -148,14 +181,5 @@ inline bool clampParam(double& t, double end)
     t = std::clamp(t, 0.0, end);
     return true;
 }
-
-inline double magnitudeOf(const std::vector<AcDbPolyline::Vertex>& vs, double elevation)
-{
-    double m = std::fabs(elevation);
-    for (const AcDbPolyline::Vertex& v : vs)
-        m = std::max({m, std::fabs(v.point.x), std::fabs(v.point.y)});
-    return m;
-}
-
 
 } // namespace hostpolyline
