@@ -303,6 +303,42 @@ Acad::ErrorStatus AcDbPolyline::getPlane(AcGePlane& plane, AcDb::Planarity& plan
     return Acad::eOk;
 }
 
+namespace {
+
+// transformBy for the identity on a polyline in the world XY plane, without
+// the arithmetic that gives back what was there; false, with nothing
+// changed, for any other matrix or plane.
+bool identityInWorldXY(const AcGeMatrix3d& xform, std::vector<AcDbPolyline::Vertex>& vertices,
+                       const AcGeVector3d& normal, double& elevation, AcDbPolyline::Derived& derived)
+{
+    // Bit for bit: the identity, and the normal (0, 0, 1) with zeros of
+    // positive sign.
+    const AcGeVector3d& z = AcGeVector3d::kZAxis;
+    const double n[3] = {normal.x, normal.y, normal.z}, worldZ[3] = {z.x, z.y, z.z};
+    if (std::memcmp(xform.entry, AcGeMatrix3d::kIdentity.entry, sizeof xform.entry) != 0 ||
+        std::memcmp(n, worldZ, sizeof n) != 0)
+        return false;
+    // Through the general steps, the world axes carry each coordinate
+    // exactly, but every sum starts from the origin's +0, so that a zero of
+    // either sign comes out +0: adding +0 does the same.
+    bool moved = false;
+    for (AcDbPolyline::Vertex& v : vertices) {
+        const double before[2] = {v.point.x, v.point.y};
+        v.point = AcGePoint2d(v.point.x + 0.0, v.point.y + 0.0);
+        const double after[2] = {v.point.x, v.point.y};
+        moved = moved || std::memcmp(before, after, sizeof before) != 0;
+    }
+    const double elevationBefore = elevation;
+    elevation += 0.0;
+    if (moved)
+        derived.clear();
+    else if (std::memcmp(&elevationBefore, &elevation, sizeof elevation) != 0)
+        derived.planeChanged();
+    return true;
+}
+
+} // namespace
+
 Acad::ErrorStatus AcDbPolyline::transformBy(const AcGeMatrix3d& xform)
 {
     const hostcurve::CurveOperation operation;
@@ -311,6 +347,8 @@ Acad::ErrorStatus AcDbPolyline::transformBy(const AcGeMatrix3d& xform)
         return es;
     if (!finiteData(vertices_, normal_, elevation_))
         return Acad::eInvalidInput;
+    if (identityInWorldXY(xform, vertices_, normal_, elevation_, *derived_))
+        return Acad::eOk;
     if (!xform.isUniScaledOrtho())
         return Acad::eNotApplicable;
     const Ocs from = ocsOf(normal_, elevation_);
