@@ -8,6 +8,7 @@
 
 #include "entities/intersect_with.h"
 #include "entities/polyline_geometry.h"
+#include "geometry/scratch.h"
 
 using namespace hostpolyline;
 
@@ -88,10 +89,12 @@ Acad::ErrorStatus AcDbPolyline::getParamAtPoint(const AcGePoint3d& point, double
     // projection) cannot be nearer, so the segment whose box is nearest is
     // projected first: where the point lies on the polyline that leaves few
     // others to project.
-    auto boxOff = [&](unsigned int i) {
-        const hostgeom::Box2& box = segs.at(i).box;
-        return std::max({box.x0 - q.x, q.x - box.x1, box.y0 - q.y, q.y - box.y1});
-    };
+    // How far the point lies outside a segment's box along either axis
+    // (negative inside), each taken once.
+    HOST_SCRATCH std::vector<double> offs;
+    offs.clear();
+    for (const hostgeom::Box2& box : kept.boxes)
+        offs.push_back(std::max(std::max(box.x0 - q.x, q.x - box.x1), std::max(box.y0 - q.y, q.y - box.y1)));
     auto distanceTo = [&](unsigned int i, double& t) {
         const hostgeom::Projection pr = hostgeom::project(segs.at(i), q);
         t = pr.t;
@@ -101,9 +104,8 @@ Acad::ErrorStatus AcDbPolyline::getParamAtPoint(const AcGePoint3d& point, double
     unsigned int seed = 0;
     double seedOff = INFINITY;
     for (unsigned int i = 0; i < count; ++i) {
-        const double off = boxOff(i);
-        if (off < seedOff) {
-            seedOff = off;
+        if (offs[i] < seedOff) {
+            seedOff = offs[i];
             seed = i;
         }
     }
@@ -119,7 +121,7 @@ Acad::ErrorStatus AcDbPolyline::getParamAtPoint(const AcGePoint3d& point, double
         }
     }
     for (unsigned int i = 0; i < count; ++i) {
-        if (i == seed || boxOff(i) > best + tol)
+        if (i == seed || offs[i] > best + tol)
             continue;
         double t = 0.0;
         const double d = distanceTo(i, t);

@@ -105,7 +105,8 @@ struct AcDbPolyline::Derived {
     std::mutex mutex;
     bool ready = false; // segments and lengths made
     std::vector<hostgeom::Element> segments;
-    std::vector<double> lengths; // from the start to each vertex
+    std::vector<hostgeom::Box2> boxes; // the segments' boxes, side by side
+    std::vector<double> lengths;       // from the start to each vertex
     // What also depends on the normal and the elevation.
     bool placed = false; // finite, ocs and magnitude made
     bool finite = false; // the vertices, bulges, normal and elevation
@@ -119,6 +120,7 @@ struct AcDbPolyline::Derived {
             const std::lock_guard<std::mutex> guard(mutex);
             ready = false;
             segments.clear();
+            boxes.clear();
             lengths.clear();
             placed = false;
         }
@@ -157,9 +159,12 @@ inline const AcDbPolyline::Derived& madeSegments(AcDbPolyline::Derived& d,
         const unsigned int count = segmentCount(v, closed);
         d.segments.clear();
         d.segments.reserve(count);
+        d.boxes.clear();
+        d.boxes.reserve(count);
         d.lengths.assign(1, 0.0);
         for (unsigned int i = 0; i < count; ++i) {
             d.segments.push_back(hostgeom::makeBulgeSegment(v2(v[i].point), v2(v[(i + 1) % n].point), v[i].bulge));
+            d.boxes.push_back(d.segments.back().box);
             d.lengths.push_back(d.lengths.back() + hostgeom::elementLength(d.segments.back()));
         }
         d.ready = true;
