@@ -119,6 +119,26 @@ void addPolylinePoints(const AcDbPolyline* pl, std::vector<AcGePoint3d>& out)
     }
 }
 
+// The polyline's vertices in space and whether its bulges are finite, kept
+// by the polyline until it changes.
+const AcDbPolyline::Derived& keptShape(const AcDbPolyline* pl)
+{
+    AcDbPolyline::Derived& d = pl->derived();
+    const std::lock_guard<std::mutex> guard(d.mutex);
+    if (!d.shaped) {
+        d.worldVertices.clear();
+        addPolylinePoints(pl, d.worldVertices);
+        d.bulgesFinite = true;
+        for (unsigned int i = 0; i < pl->numVerts() && d.bulgesFinite; ++i) {
+            double b = 0.0;
+            pl->getBulgeAt(i, b);
+            d.bulgesFinite = std::isfinite(b);
+        }
+        d.shaped = true;
+    }
+    return d;
+}
+
 bool finiteAll(const std::vector<AcGePoint3d>& ps)
 {
     for (const AcGePoint3d& p : ps)
@@ -175,13 +195,10 @@ bool shapeOf(const AcDbCurve* curve, CurveShape& s)
             return false;
         s.kind = CurveShape::kPlanar;
         s.pointOnPlane = AcGePoint3d::kOrigin + s.normal * pl->elevation();
-        addPolylinePoints(pl, s.planePoints);
-        for (unsigned int i = 0; i < pl->numVerts(); ++i) {
-            double b = 0.0;
-            pl->getBulgeAt(i, b);
-            if (!std::isfinite(b))
-                return false;
-        }
+        const AcDbPolyline::Derived& kept = keptShape(pl);
+        s.planePoints = kept.worldVertices;
+        if (!kept.bulgesFinite)
+            return false;
     } else if (cls == AcDbSpline::desc()) {
         const auto* sp = static_cast<const AcDbSpline*>(curve);
         const AcDbSpline::Data& d = sp->data();

@@ -4,8 +4,9 @@
 //
 // Kept: the segments in the polyline's own coordinates and the lengths from
 // its start to each vertex (made together on first use), whether its data
-// are finite, its coordinate system and the magnitude of its coordinates, and
-// its path in the last frame an intersection asked for. Every change of the vertices,
+// are finite, its coordinate system and the magnitude of its coordinates, its
+// vertices in space, and its path in the last frame an intersection asked
+// for. Every change of the vertices,
 // bulges, closed flag, normal or elevation forgets them; a change needs the
 // polyline open for write, so no reader holds them then. Made under a lock,
 // so that readers on several threads may ask at once.
@@ -112,6 +113,11 @@ struct AcDbPolyline::Derived {
     bool finite = false; // the vertices, bulges, normal and elevation
     hostpolyline::Ocs ocs;  // only when finite
     double magnitude = 0.0; // of the vertices and the elevation
+    // The vertices in space and whether every bulge is finite, as the
+    // kernel's shape of the curve takes them (curve_support.cpp).
+    bool shaped = false;
+    bool bulgesFinite = false;
+    std::vector<AcGePoint3d> worldVertices;
     hostcurve::KeptPath path;
 
     void clear()
@@ -123,6 +129,7 @@ struct AcDbPolyline::Derived {
             boxes.clear();
             lengths.clear();
             placed = false;
+            shaped = false;
         }
         path.clear();
     }
@@ -132,6 +139,7 @@ struct AcDbPolyline::Derived {
         {
             const std::lock_guard<std::mutex> guard(mutex);
             placed = false;
+            shaped = false;
         }
         path.clear();
     }
