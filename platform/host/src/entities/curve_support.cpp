@@ -232,6 +232,9 @@ bool shapeOf(const AcDbCurve* curve, CurveShape& s)
 namespace {
 
 // The polyline's segments in the frame, its repeated vertices left out.
+// Where the frame gives a segment's ends exactly as the polyline's own
+// coordinates hold them (to the sign of a zero) and the same turning, the
+// segment is the one the polyline keeps, if it keeps its segments.
 void polylinePath(const AcDbPolyline* pl, const Frame& f, Path& path)
 {
     const unsigned int n = pl->numVerts();
@@ -239,15 +242,34 @@ void polylinePath(const AcDbPolyline* pl, const Frame& f, Path& path)
     unitNormal(pl->normal(), un);
     const double orient = un.dotProduct(f.n) >= 0.0 ? 1.0 : -1.0;
     const unsigned int segs = n == 0 ? 0 : (pl->isClosed() ? n : n - 1);
+    const AcDbPolyline::Derived& kept = keptShape(pl);
+    const std::vector<AcGePoint3d>& world = kept.worldVertices; // as getPointAt gives them
+    const std::vector<hostgeom::Element>* own = nullptr;
+    {
+        AcDbPolyline::Derived& d = pl->derived();
+        const std::lock_guard<std::mutex> guard(d.mutex);
+        if (d.ready && orient == 1.0)
+            own = &d.segments;
+    }
+    auto sameBits = [](V2 p, const AcGePoint2d& q) {
+        const double a[2] = {p.x, p.y}, b[2] = {q.x, q.y};
+        return std::memcmp(a, b, sizeof a) == 0;
+    };
     for (unsigned int i = 0; i < segs; ++i) {
-        AcGePoint3d p0, p1;
-        pl->getPointAt(i, p0);
-        pl->getPointAt((i + 1) % n, p1);
         double bulge = 0.0;
         pl->getBulgeAt(i, bulge);
-        const V2 a = f.to2d(p0), b = f.to2d(p1);
+        const V2 a = f.to2d(world[i]), b = f.to2d(world[(i + 1) % n]);
         if (hostgeom::sameExactly(a, b))
             continue; // a repeated vertex has no length
+        if (own != nullptr) {
+            AcGePoint2d va, vb;
+            pl->getPointAt(i, va);
+            pl->getPointAt((i + 1) % n, vb);
+            if (sameBits(a, va) && sameBits(b, vb)) {
+                path.add((*own)[i]); // the same construction on the same data
+                continue;
+            }
+        }
         path.add(hostgeom::makeBulgeSegment(a, b, orient * bulge));
     }
     path.closed = pl->isClosed();
