@@ -67,13 +67,13 @@ Acad::ErrorStatus AcDbPolyline::getParamAtPoint(const AcGePoint3d& point, double
     const Ocs& ocs = kept.ocs;
     const double tol =
         HostTol::kOnCurveSlack * hostcurve::pointTolerance(std::max(hostcurve::magnitude(point), kept.magnitude));
+    const Segments segs = segmentsOf(kept, vertices_, closed_);
     double height = 0.0;
     const V2 q = ocs.toOcs(point, height);
     // Vertices first, so that a point at a vertex gets its whole parameter.
     // A vertex farther than 2 tol along an axis of the plane is farther than
     // tol in space by far more than any rounding of the two points, so the
     // distance need not be taken.
-    const Segments segs = segmentsOf(kept, vertices_, closed_);
     for (unsigned int i = 0; i < vertices_.size(); ++i) {
         const AcGePoint2d& vp = vertices_[i].point;
         if (std::max(std::fabs(vp.x - q.x), std::fabs(vp.y - q.y)) > 2.0 * tol)
@@ -88,9 +88,8 @@ Acad::ErrorStatus AcDbPolyline::getParamAtPoint(const AcGePoint3d& point, double
     // farther than the nearest so far (by more than any rounding of a
     // projection) cannot be nearer, so the segment whose box is nearest is
     // projected first: where the point lies on the polyline that leaves few
-    // others to project.
-    // How far the point lies outside a segment's box along either axis
-    // (negative inside), each taken once.
+    // others to project. offs: how far the point lies outside each box
+    // along either axis (negative inside).
     HOST_SCRATCH std::vector<double> offs;
     offs.clear();
     for (const hostgeom::Box2& box : kept.boxes)
@@ -215,10 +214,8 @@ Acad::ErrorStatus AcDbPolyline::getSplitCurves(const AcGeDoubleArray& params, Ac
     if (closed_) {
         if (cuts.empty())
             return Acad::eInvalidInput;
-        for (double c : cuts) {
-            bounds.push_back(c);
-            boundPoints.push_back(segs.pointAt(c));
-        }
+        for (double c : cuts)
+            boundPoints.push_back(segs.pointAt(wrap(c)));
         for (size_t i = 0; i < cuts.size(); ++i) {
             const bool last = i + 1 == cuts.size();
             const double to = last ? cuts[0] + end : cuts[i + 1];
