@@ -2,14 +2,15 @@
 // share: its coordinate system (the arbitrary-axis rule at its elevation),
 // its segments as kernel elements, and what the polyline keeps of them.
 //
-// Kept: the segments in the polyline's own coordinates and the lengths from
-// its start to each vertex (made together on first use), whether its data
-// are finite, its coordinate system and the magnitude of its coordinates, its
-// vertices in space, and its path in the last frame an intersection asked
-// for. Every change of the vertices,
-// bulges, closed flag, normal or elevation forgets them; a change needs the
-// polyline open for write, so no reader holds them then. Made under a lock,
-// so that readers on several threads may ask at once.
+// Kept: the segments in the polyline's own coordinates, their boxes and the
+// lengths from its start to each vertex (made together on first use);
+// whether its data are finite, its coordinate system and the magnitude of its
+// coordinates; its vertices in space; and its path in the last frame an
+// intersection asked for. Every change of the vertices, bulges, closed flag,
+// normal or elevation forgets them (a change of the plane alone, only what
+// depends on it); a change needs the polyline open for write, so no reader
+// holds them then. Made under a lock, so that readers on several threads may
+// ask at once.
 #pragma once
 
 #include <algorithm>
