@@ -75,12 +75,12 @@ void ExpectSameLookup(const AcDbPolyline& pl, const AcGePoint3d& p, const std::s
     }
 }
 
-std::unique_ptr<AcDbPolyline> RandomPolyline(std::mt19937_64& rng, double origin, double size)
+std::unique_ptr<AcDbPolyline> RandomPolyline(std::mt19937_64& rng, double origin, double size, int most = 20)
 {
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     const double bulges[] = {0.0, 0.4, -0.5, 1.0, -2.5, 1e-7};
     std::vector<Vtx> vs;
-    const int n = 2 + static_cast<int>(unit(rng) * 18);
+    const int n = 2 + static_cast<int>(unit(rng) * (most - 2));
     for (int i = 0; i < n; ++i)
         vs.push_back({origin + size * unit(rng), origin + size * unit(rng),
                       bulges[static_cast<int>(unit(rng) * 6)] * (0.5 + unit(rng))});
@@ -95,7 +95,8 @@ TEST(PolylineLookup, ParamOfAPointIsTheNearestSegmentsOfEverySegment)
     const double places[][2] = {{0.0, 10.0}, {-3e3, 2e3}, {2.6e6, 300.0}};
     for (const auto& place : places) {
         for (int c = 0; c < 150; ++c) {
-            const auto pl = RandomPolyline(rng, place[0], place[1]);
+            // Now and then a long one, of more segments than fit on the stack.
+            const auto pl = RandomPolyline(rng, place[0], place[1], c % 10 == 0 ? 300 : 20);
             const std::string scenario = "origin " + std::to_string(place[0]) + " polyline " + std::to_string(c);
             double end = 0.0;
             pl->getEndParam(end);

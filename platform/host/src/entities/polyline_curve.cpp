@@ -8,7 +8,6 @@
 
 #include "entities/intersect_with.h"
 #include "entities/polyline_geometry.h"
-#include "geometry/scratch.h"
 
 using namespace hostpolyline;
 
@@ -68,8 +67,23 @@ Acad::ErrorStatus AcDbPolyline::getParamAtPoint(const AcGePoint3d& point, double
     const double tol =
         HostTol::kOnCurveSlack * hostcurve::pointTolerance(std::max(hostcurve::magnitude(point), kept.magnitude));
     const Segments segs = segmentsOf(kept, vertices_, closed_);
+    const unsigned int count = segs.count();
     double height = 0.0;
     const V2 q = ocs.toOcs(point, height);
+    // How far the point lies outside each segment's box along either axis
+    // (negative inside); on the stack for the usual sizes.
+    constexpr unsigned int kOnStack = 64;
+    double onStack[kOnStack];
+    std::vector<double> onHeap;
+    double* offs = onStack;
+    if (count > kOnStack) {
+        onHeap.resize(count);
+        offs = onHeap.data();
+    }
+    for (unsigned int i = 0; i < count; ++i) {
+        const hostgeom::Box2& box = kept.boxes[i];
+        offs[i] = std::max(std::max(box.x0 - q.x, q.x - box.x1), std::max(box.y0 - q.y, q.y - box.y1));
+    }
     // Vertices first, so that a point at a vertex gets its whole parameter.
     // A vertex farther than 2 tol along an axis of the plane is farther than
     // tol in space by far more than any rounding of the two points, so the
@@ -88,18 +102,12 @@ Acad::ErrorStatus AcDbPolyline::getParamAtPoint(const AcGePoint3d& point, double
     // farther than the nearest so far (by more than any rounding of a
     // projection) cannot be nearer, so the segment whose box is nearest is
     // projected first: where the point lies on the polyline that leaves few
-    // others to project. offs: how far the point lies outside each box
-    // along either axis (negative inside).
-    HOST_SCRATCH std::vector<double> offs;
-    offs.clear();
-    for (const hostgeom::Box2& box : kept.boxes)
-        offs.push_back(std::max(std::max(box.x0 - q.x, q.x - box.x1), std::max(box.y0 - q.y, q.y - box.y1)));
+    // others to project.
     auto distanceTo = [&](unsigned int i, double& t) {
         const hostgeom::Projection pr = hostgeom::project(segs.at(i), q);
         t = pr.t;
         return std::hypot(pr.distance, height);
     };
-    const unsigned int count = segs.count();
     unsigned int seed = 0;
     double seedOff = INFINITY;
     for (unsigned int i = 0; i < count; ++i) {
