@@ -182,7 +182,7 @@ TEST(KeptGeometry, TheIdentityLeavesAPolylineAsTheFullTransformationDoes)
         {"zeros of both signs", {{-0.0, 0, 0.4}, {8, -0.0, -0.0}, {0.0, 5, -0.6}, {24, 2}}, 0.0, AcGeVector3d::kZAxis},
         {"a negative zero elevation", {{0, 0, 0.4}, {8, 3}, {16, -1}}, -0.0, AcGeVector3d::kZAxis},
         {"at a height", {{1, 2, 0.4, 1, 2}, {8, 3}, {16, -1, 1.0}}, 2.5, AcGeVector3d::kZAxis},
-        {"at survey coordinates", {{2.6e6, 1.3e6, 0.2}, {2.6e6 + 7, 1.3e6 - 0.0}, {-0.0, 3}}, -40.0, AcGeVector3d::kZAxis},
+        {"at survey coordinates", {{2.6e6, 1.3e6, 0.2}, {2.6e6 + 7, 1.3e6}, {-0.0, 3}}, -40.0, AcGeVector3d::kZAxis},
         {"the normal reversed", {{-0.0, 0, 0.4}, {8, 3}, {16, -1}}, -0.0, AcGeVector3d(0, 0, -1)},
     };
     for (const Case& c : cases) {
