@@ -13,6 +13,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -151,12 +153,33 @@ void BM_OpenCascade(benchmark::State& state)
     CheckPieces(state, which, pieces, "OpenCASCADE");
 }
 
-// The process's peak resident memory so far, in MB.
+// The process's peak resident memory, in MB: since the last ResetPeak()
+// where the system can reset it (the highest of the whole run otherwise,
+// which with repetitions interleaved is that of the largest size run so far).
 double PeakMegabytes()
 {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::atof(line.c_str() + 6) / 1024.0;
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return static_cast<double>(u.ru_maxrss) / 1024.0;
+}
+
+// Brings the peak down to the memory resident now, and returns that.
+double ResetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+    return PeakMegabytes();
+}
+
+// Page faults of the process so far (memory touched for the first time).
+long PageFaults()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt + u.ru_majflt;
 }
 
 // A fit spline of n points 1 apart along a spiral with turns 2 apart: made
@@ -201,13 +224,17 @@ void BM_ZigzagCrossing(benchmark::State& state)
         zigzag.addVertexAt(static_cast<unsigned int>(i), AcGePoint2d(i, (i % 2) * 10.0));
     const AcDbLine across(AcGePoint3d(-1.0, 5.0, 0.0), AcGePoint3d(n, 5.0, 0.0));
     int found = 0;
+    const double before = ResetPeak();
+    const long faults = PageFaults();
     for (auto _ : state) {
         AcGePoint3dArray points;
         zigzag.intersectWith(&across, AcDb::kOnBothOperands, points);
         found = points.length();
     }
     state.counters["points"] = found;
+    state.counters["page faults"] = double(PageFaults() - faults);
     state.counters["peak MB"] = PeakMegabytes();
+    state.counters["added MB"] = PeakMegabytes() - before;
 }
 
 constexpr int kRepetitions = 5;

@@ -242,6 +242,9 @@ void polylinePath(const AcDbPolyline* pl, const Frame& f, Path& path)
     unitNormal(pl->normal(), un);
     const double orient = un.dotProduct(f.n) >= 0.0 ? 1.0 : -1.0;
     const unsigned int segs = n == 0 ? 0 : (pl->isClosed() ? n : n - 1);
+    // At once: a long polyline's elements grown by doubling would be copied
+    // again and again, each time into memory never touched before.
+    path.elements.reserve(segs);
     const AcDbPolyline::Derived& kept = keptShape(pl);
     const std::vector<AcGePoint3d>& world = kept.worldVertices; // as getPointAt gives them
     const std::vector<hostgeom::Element>* own = nullptr;

@@ -316,7 +316,8 @@ Acad::ErrorStatus intersectWith(const AcDbCurve* self, const AcDbEntity* other, 
     snap.addCurve(a);
     snap.addCurve(b);
     const int first = points.length();
-    hostgeom::NearKept kept;
+    HOST_SCRATCH hostgeom::NearKept kept;
+    kept.start(0);
     if (sa.kind == CurveShape::kNonPlanar || sb.kind == CurveShape::kNonPlanar) {
         std::vector<AcGePoint3d> found;
         if (sa.kind == CurveShape::kNonPlanar && sb.kind == CurveShape::kNonPlanar) {
@@ -343,8 +344,17 @@ Acad::ErrorStatus intersectWith(const AcDbCurve* self, const AcDbEntity* other, 
         const bool made = pa.set(a, f) && pb.set(b, f);
         if (made) {
             hostgeom::intersectPaths(pa.path(), pb.path(), tol, hits);
-            for (const Hit& h : hits)
-                appendUnique(points, first, snap.snap(f.to3d(h.p) + f.n * h0, tol), tol, kept);
+            kept.start(hits.size());
+            auto at = [&](size_t i) { return f.to3d(hits[i].p) + f.n * h0; };
+            for (size_t i = 0; i < hits.size(); ++i) {
+                // Told ahead of the points to come, before they are snapped
+                // (rarely by more than the tolerance).
+                kept.prefetchAhead(i, hits.size(), tol, [&](size_t j) {
+                    const AcGePoint3d p = at(j);
+                    return std::make_pair(p.x, p.y);
+                });
+                appendUnique(points, first, snap.snap(at(i), tol), tol, kept);
+            }
         }
         pa.release();
         pb.release();

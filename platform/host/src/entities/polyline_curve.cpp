@@ -11,6 +11,11 @@
 
 using namespace hostpolyline;
 
+namespace {
+// From this many segments on, a search for a point goes through a box tree.
+constexpr unsigned int kSearchedFrom = 64;
+} // namespace
+
 void AcDbPolyline::geometryChanged() { derived_->clear(); }
 
 Adesk::Boolean AcDbPolyline::isClosed() const
@@ -70,16 +75,55 @@ Acad::ErrorStatus AcDbPolyline::getParamAtPoint(const AcGePoint3d& point, double
     const unsigned int count = segs.count();
     double height = 0.0;
     const V2 q = ocs.toOcs(point, height);
-    // How far the point lies outside each segment's box along either axis
-    // (negative inside); on the stack for the usual sizes.
-    constexpr unsigned int kOnStack = 64;
-    double onStack[kOnStack];
-    std::vector<double> onHeap;
-    double* offs = onStack;
-    if (count > kOnStack) {
-        onHeap.resize(count);
-        offs = onHeap.data();
+    auto atVertex = [&](unsigned int i) {
+        return ocs.toWorld(v2(vertices_[i].point)).distanceTo(point) <= tol; // as getPointAt gives it
+    };
+    if (count >= kSearchedFrom) {
+        // A long polyline is searched through its box tree: only the
+        // segments near the point, and their vertices, are looked at (a
+        // break asks for the parameter of every piece's end, so a scan of
+        // every segment would cost the square of the segments). The answer
+        // is the scan's: every vertex and segment within the tolerance is
+        // among those near, the vertices are tried in the same order, and a
+        // segment away from the point never is the nearest.
+        std::vector<unsigned int> near;
+        pointSearchOf(*derived_).index.query(hostgeom::Box2::of(q), 2.0 * tol,
+                                             [&](size_t i) { near.push_back(unsigned(i)); });
+        std::sort(near.begin(), near.end());
+        // Vertices first, so that a point at a vertex gets its whole parameter.
+        const unsigned int n = unsigned(vertices_.size());
+        unsigned int vertex = n;
+        for (unsigned int i : near)
+            for (unsigned int k : {i, (i + 1) % n})
+                if (k < vertex && atVertex(k))
+                    vertex = k;
+        if (vertex < n) {
+            param = vertex;
+            return Acad::eOk;
+        }
+        double best = INFINITY, bestParam = 0.0;
+        for (unsigned int i : near) {
+            // A segment whose box lies farther than the nearest so far (by
+            // more than any rounding of a projection) cannot be nearer.
+            const hostgeom::Box2& box = kept.boxes[i];
+            const double off = std::max({box.x0 - q.x, q.x - box.x1, box.y0 - q.y, q.y - box.y1});
+            if (off > best + tol)
+                continue;
+            const hostgeom::Projection pr = hostgeom::project(segs.at(i), q);
+            const double d = std::hypot(pr.distance, height);
+            if (d < best) {
+                best = d;
+                bestParam = i + pr.t;
+            }
+        }
+        if (!(best <= tol))
+            return Acad::ePointNotOnEntity;
+        param = bestParam;
+        return Acad::eOk;
     }
+    // How far the point lies outside each segment's box along either axis
+    // (negative inside).
+    double offs[kSearchedFrom];
     for (unsigned int i = 0; i < count; ++i) {
         const hostgeom::Box2& box = kept.boxes[i];
         offs[i] = std::max(std::max(box.x0 - q.x, q.x - box.x1), std::max(box.y0 - q.y, q.y - box.y1));
@@ -92,8 +136,7 @@ Acad::ErrorStatus AcDbPolyline::getParamAtPoint(const AcGePoint3d& point, double
         const AcGePoint2d& vp = vertices_[i].point;
         if (std::max(std::fabs(vp.x - q.x), std::fabs(vp.y - q.y)) > 2.0 * tol)
             continue;
-        const AcGePoint3d p = ocs.toWorld(v2(vp)); // as getPointAt gives it
-        if (p.distanceTo(point) <= tol) {
+        if (atVertex(i)) {
             param = i;
             return Acad::eOk;
         }

@@ -5,8 +5,9 @@
 // Kept: the segments in the polyline's own coordinates, their boxes and the
 // lengths from its start to each vertex (made together on first use);
 // whether its data are finite, its coordinate system and the magnitude of its
-// coordinates; its vertices in space; and its path in the last frame an
-// intersection asked for. Every change of the vertices, bulges, closed flag,
+// coordinates; its vertices in space; a box tree over the segments of a long
+// polyline (made on its first search for a point); and its path in the last
+// frame an intersection asked for. Every change of the vertices, bulges, closed flag,
 // normal or elevation forgets them (a change of the plane alone, only what
 // depends on it); a change needs the polyline open for write, so no reader
 // holds them then. Made under a lock, so that readers on several threads may
@@ -15,9 +16,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <mutex>
 
 #include "entities/curve_support.h"
+#include "geometry/element_index.h"
 #include "geometry/path.h"
 #include "host/tolerances.h"
 
@@ -101,6 +104,13 @@ struct Segments {
     }
 };
 
+// What a search for a point on a long polyline keeps: a box tree over its
+// segments.
+struct PointSearch {
+    explicit PointSearch(const std::vector<Element>& segments) : index(segments) {}
+    hostgeom::ElementIndex index;
+};
+
 } // namespace hostpolyline
 
 struct AcDbPolyline::Derived {
@@ -119,6 +129,7 @@ struct AcDbPolyline::Derived {
     bool shaped = false;
     bool bulgesFinite = false;
     std::vector<AcGePoint3d> worldVertices;
+    std::unique_ptr<const hostpolyline::PointSearch> search; // made on a long polyline's first search
     hostcurve::KeptPath path;
 
     void clear()
@@ -131,6 +142,7 @@ struct AcDbPolyline::Derived {
             lengths.clear();
             placed = false;
             shaped = false;
+            search.reset();
         }
         path.clear();
     }
@@ -179,6 +191,15 @@ inline const AcDbPolyline::Derived& madeSegments(AcDbPolyline::Derived& d,
         d.ready = true;
     }
     return d;
+}
+
+// The point search over the kept segments, made now unless it is kept.
+inline const PointSearch& pointSearchOf(AcDbPolyline::Derived& d)
+{
+    const std::lock_guard<std::mutex> guard(d.mutex);
+    if (!d.search)
+        d.search = std::make_unique<PointSearch>(d.segments);
+    return *d.search;
 }
 
 // The polyline's segments over the kept ones.

@@ -170,8 +170,11 @@ void mergeMeetings(const Path& a, const Path& b, double tol, std::vector<Hit>& f
         }
         return false;
     };
-    NearKept kept;
-    for (const Hit& h : found) {
+    HOST_SCRATCH NearKept kept;
+    kept.start(found.size());
+    for (size_t i = 0; i < found.size(); ++i) {
+        const Hit& h = found[i];
+        kept.prefetchAhead(i, found.size(), tol, [&](size_t j) { return std::make_pair(found[j].p.x, found[j].p.y); });
         if (!joined.empty() && insideShared(h))
             continue;
         const bool repeat = kept.any(
