@@ -95,7 +95,7 @@ TEST(PolylineLookup, ParamOfAPointIsTheNearestSegmentsOfEverySegment)
     const double places[][2] = {{0.0, 10.0}, {-3e3, 2e3}, {2.6e6, 300.0}};
     for (const auto& place : places) {
         for (int c = 0; c < 150; ++c) {
-            // Now and then a long one, of more segments than fit on the stack.
+            // Now and then a long one, which is searched through its box tree.
             const auto pl = RandomPolyline(rng, place[0], place[1], c % 10 == 0 ? 300 : 20);
             const std::string scenario = "origin " + std::to_string(place[0]) + " polyline " + std::to_string(c);
             double end = 0.0;
