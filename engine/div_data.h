@@ -7,6 +7,8 @@
 // engine thread, which runs BreakAll on CurrentDivData and lowers InProgress
 // when it ends. Nothing else is shared between threads without a thread start
 // or a join in between, except the two flags InProgress and AbortRequested.
+// (The neighbour search of a large group runs on a few threads of its own,
+// started and joined within BreakGroup: see neighbour_sets.h.)
 //
 // Not here: the stages themselves (selection.cpp, entity_copies.cpp,
 // planar_groups.cpp, curve_sampling.cpp, grid_index.cpp, group_breaking.cpp,

@@ -7,7 +7,8 @@
 // checkpoint) frees it on the way out; pieces already moved to the output list
 // and curves already added to the erase list stay there for the driver.
 // Not here: sampling (curve_sampling.cpp), the grids (grid_index.cpp and
-// neighbour_grid.cpp), the geometry of intersecting and splitting
+// neighbour_grid.cpp), the threaded set search over the second grid
+// (neighbour_sets.cpp), the geometry of intersecting and splitting
 // (intersect_split.cpp).
 #include "engine/group_breaking.h"
 
@@ -26,6 +27,7 @@
 #include "engine/grid_index.h"
 #include "engine/intersect_split.h"
 #include "engine/neighbour_grid.h"
+#include "engine/neighbour_sets.h"
 #include "engine/result_codes.h"
 
 IntersectionMap::IntersectionMap(const std::vector<CSampledCurve>& records)
@@ -91,7 +93,8 @@ void IntersectionMap::Fold()
         for (const Arrival& a : arrivals_)
             arrived[next[a.record]++] = a.point;
     }
-    std::vector<Arrival>().swap(arrivals_);
+    // Emptied, its room kept for the arrivals to come (Close frees it).
+    arrivals_.clear();
 
     // Each record's list, then its new points in arrival order, each looked
     // up among the list's points with its x and y.
@@ -139,12 +142,20 @@ void IntersectionMap::Fold()
         }
         mergedStart[r + 1] = merged.size();
     }
-    merged.shrink_to_fit();
     stored_.swap(merged);
     start_.swap(mergedStart);
 }
 
-void IntersectionMap::Close() { Fold(); }
+void IntersectionMap::Reserve(std::size_t points) { arrivals_.reserve(std::min(points, kFoldAt)); }
+
+void IntersectionMap::Close()
+{
+    Fold();
+    // The room of the repeats left out, and of the arrivals, is given back
+    // once, for the splitting phase (a fold before replaces the lists anyway).
+    stored_.shrink_to_fit();
+    std::vector<Arrival>().swap(arrivals_);
+}
 
 std::vector<std::size_t> IntersectionMap::InIdOrder() const
 {
@@ -251,8 +262,9 @@ bool SetSearchServes(const SampledCurveList& records, const std::vector<AcGePoin
 // The neighbours are a set: B is A's neighbour when some sample of B lies
 // within A's radius of some sample of A. Where that set can be had without
 // the ring walk's lists (SetSearchServes), a CNeighbourGrid over the same
-// translated points finds it, testing each candidate as the walk does;
-// otherwise the group's CDividedIndex answers every query as the walk.
+// translated points finds it, testing each candidate as the walk does, on
+// a few threads for a large group (neighbour_sets.cpp); otherwise the
+// group's CDividedIndex answers every query as the walk, in group order.
 void FindNeighbours(SampledCurveList& records, NeighbourRecords& neighbourRecords)
 {
     std::vector<AcGePoint2d> points;
@@ -279,79 +291,63 @@ void FindNeighbours(SampledCurveList& records, NeighbourRecords& neighbourRecord
     } else {
         grid = std::make_unique<CDividedIndex>(&points);
     }
+    const auto keep = [&](std::size_t r, const std::uint32_t* ranks, std::size_t count) {
+        CSampledCurve& record = records[r];
+        record.Neighbours.clear();
+        record.Neighbours.reserve(count);
+        for (std::size_t k = 0; k < count; ++k) {
+            record.Neighbours.push_back(order.curveOfRank[ranks[k]]);
+            neighbourRecords.records.push_back(order.byId[ranks[k]]);
+            neighbourRecords.ranks.push_back(ranks[k]);
+        }
+        neighbourRecords.start.push_back(neighbourRecords.records.size());
+        neighbourRecords.ownRank.push_back(order.rank[r]);
+    };
+
+    if (near) {
+        NeighbourSets sets;
+        FindNeighbourSets(records, points, *near, order.rank, sets);
+        neighbourRecords.records.reserve(sets.ranks.size());
+        neighbourRecords.ranks.reserve(sets.ranks.size());
+        neighbourRecords.start.reserve(records.size() + 1);
+        neighbourRecords.ownRank.reserve(records.size());
+        for (std::size_t r = 0; r < records.size(); ++r)
+            keep(r, sets.ranks.data() + sets.start[r], sets.start[r + 1] - sets.start[r]);
+        return;
+    }
+
     std::vector<AcGePoint2d> query;
     HitLists results;
     std::vector<std::uint32_t> found;
-    std::vector<CNeighbourGrid::Stretch> stretches;
     // For each id rank, the last record that found its curve.
     std::vector<std::uint32_t> seenBy(records.size(), std::numeric_limits<std::uint32_t>::max());
-    std::size_t firstSample = 0;
-
     for (std::size_t r = 0; r < records.size(); ++r) {
         CSampledCurve& record = records[r];
         // The curves of the hits, by the id ranks of their records, each
         // once (most are found by several samples), then in rank order.
         found.clear();
-        const std::uint32_t own = order.rank[r];
         const std::uint32_t mark = static_cast<std::uint32_t>(r);
-        seenBy[own] = mark;
-        if (near) {
-            // The record's samples stand translated in points, as its query
-            // points would be after their own translation.
-            // All the stretches of the record first, then their entries:
-            // the loads of one record overlap instead of waiting in turn.
-            const double radius = record.Radius;
-            const AcGePoint2d* queries = points.data() + firstSample;
-            stretches.clear();
-            for (std::size_t k = 0; k < record.Samples.size(); ++k)
-                near->AppendStretches(queries[k], radius, static_cast<std::uint32_t>(k), stretches);
-            near->PrefetchStretches(stretches);
-            const CNeighbourGrid::Entry* entries = near->Entries();
-            for (const CNeighbourGrid::Stretch& s : stretches) {
-                const AcGePoint2d q = queries[s.query];
-                for (std::uint32_t j = s.begin; j < s.end; ++j) {
-                    const CNeighbourGrid::Entry& p = entries[j];
-                    if (seenBy[p.tag] == mark)
-                        continue;
-                    const double dx = p.x - q.x;
-                    const double dy = p.y - q.y;
-                    if (WithinRadius(dx * dx + dy * dy, radius)) {
-                        seenBy[p.tag] = mark;
-                        found.push_back(p.tag);
-                    }
-                }
-            }
-            firstSample += record.Samples.size();
-        } else {
-            GetQueryPoints(record, query);
-            grid->QueryPoints = &query;
-            TranslatePoints(&query, grid->Origin);
-            grid->QueryAll(results, record.Radius);
-            for (const HitList& hits : results) {
-                for (const std::int64_t pos : hits) {
-                    // The grid returns only positions of indexed points; one
-                    // outside the owner vector would be a fault of the index
-                    // and is skipped rather than trusted.
-                    if (pos < 0 || static_cast<std::size_t>(pos) >= ownerRank.size())
-                        continue;
-                    const std::uint32_t owner = ownerRank[static_cast<std::size_t>(pos)];
-                    if (seenBy[owner] != mark) {
-                        seenBy[owner] = mark;
-                        found.push_back(owner);
-                    }
+        seenBy[order.rank[r]] = mark;
+        GetQueryPoints(record, query);
+        grid->QueryPoints = &query;
+        TranslatePoints(&query, grid->Origin);
+        grid->QueryAll(results, record.Radius);
+        for (const HitList& hits : results) {
+            for (const std::int64_t pos : hits) {
+                // The grid returns only positions of indexed points; one
+                // outside the owner vector would be a fault of the index
+                // and is skipped rather than trusted.
+                if (pos < 0 || static_cast<std::size_t>(pos) >= ownerRank.size())
+                    continue;
+                const std::uint32_t owner = ownerRank[static_cast<std::size_t>(pos)];
+                if (seenBy[owner] != mark) {
+                    seenBy[owner] = mark;
+                    found.push_back(owner);
                 }
             }
         }
         std::sort(found.begin(), found.end());
-        record.Neighbours.clear();
-        record.Neighbours.reserve(found.size());
-        for (const std::uint32_t rank : found) {
-            record.Neighbours.push_back(order.curveOfRank[rank]);
-            neighbourRecords.records.push_back(order.byId[rank]);
-            neighbourRecords.ranks.push_back(rank);
-        }
-        neighbourRecords.start.push_back(neighbourRecords.records.size());
-        neighbourRecords.ownRank.push_back(own);
+        keep(r, found.data(), found.size());
         BreakCheckpoint();
     }
 }
@@ -427,7 +423,8 @@ std::vector<std::uint32_t> ReverseEntries(const NeighbourRecords& nr)
 void CollectIntersections(const SampledCurveList& records, const NeighbourRecords& neighbourRecords,
                           IntersectionMap& found)
 {
-    // What the first turn of a pair left at its own entry for the second:
+    // What the first turn of a pair left for the second, at the second's
+    // entry (read in turn then, where the first turn's entry lies anywhere):
     // no point (kNowhere), a failure (kAgain), or where its points are kept
     // (keptAt, keptCount).
     constexpr std::uint32_t kNowhere = 0xFFFFFFFEu;
@@ -439,20 +436,31 @@ void CollectIntersections(const SampledCurveList& records, const NeighbourRecord
     std::vector<AcGePoint3d> kept;
     std::size_t lastAt = 0;
     std::size_t lastCount = 0;
+    // About as many points arrive as there are entries (four per crossing
+    // of two lines, found from both sides); the room is made once.
+    found.Reserve(neighbourRecords.records.size());
     // The points of one pair; its storage serves every pair.
     AcGePoint3dArray points;
+    // The kept points of the second turns a few entries ahead are loaded
+    // while this one is intersected.
+    constexpr std::size_t kAhead = 8;
+    const std::size_t entries = neighbourRecords.records.size();
     for (std::size_t r = 0; r < records.size(); ++r) {
         const CSampledCurve& record = records[r];
         for (std::size_t k = 0; k < record.Neighbours.size(); ++k) {
             const std::size_t entry = start[r] + k;
+#if defined(__GNUC__)
+            if (entry + kAhead < entries && keptAt[entry + kAhead] < kept.size())
+                __builtin_prefetch(kept.data() + keptAt[entry + kAhead]);
+#endif
             const std::uint32_t n = neighbourRecords.records[entry];
             const std::uint32_t back = reverse[entry];
-            const std::uint32_t left = back != kNoEntry && n < r ? keptAt[back] : kAgain;
+            const std::uint32_t left = back != kNoEntry && n < r ? keptAt[entry] : kAgain;
             if (left == kNowhere)
                 continue;
             if (left != kAgain) {
                 points.setLogicalLength(0);
-                for (std::uint32_t j = 0; j < keptCount[back]; ++j)
+                for (std::uint32_t j = 0; j < keptCount[entry]; ++j)
                     points.append(kept[left + j]);
             } else {
                 const bool done = IntersectCopiesInto(record.Curve, record.Neighbours[k], points);
@@ -467,17 +475,17 @@ void CollectIntersections(const SampledCurveList& records, const NeighbourRecord
                                                        return SameBits(a, b);
                                                    });
                     if (!done) {
-                        keptAt[entry] = kAgain;
+                        keptAt[back] = kAgain;
                     } else if (count == 0) {
-                        keptAt[entry] = kNowhere;
+                        keptAt[back] = kNowhere;
                     } else {
                         if (!repeat) {
                             lastAt = kept.size();
                             lastCount = count;
                             kept.insert(kept.end(), points.begin(), points.end());
                         }
-                        keptAt[entry] = static_cast<std::uint32_t>(lastAt);
-                        keptCount[entry] = static_cast<std::uint32_t>(count);
+                        keptAt[back] = static_cast<std::uint32_t>(lastAt);
+                        keptCount[back] = static_cast<std::uint32_t>(count);
                     }
                 }
             }

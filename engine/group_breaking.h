@@ -33,6 +33,8 @@ class IntersectionMap {
 public:
     explicit IntersectionMap(const std::vector<CSampledCurve>& records);
 
+    // Makes room for about this many arrivals (up to a fold's worth).
+    void Reserve(std::size_t points);
     // Appends the points to the list of the record's curve.
     void Append(std::size_t record, const AcGePoint3dArray& points);
     // Call once, after the last Append.

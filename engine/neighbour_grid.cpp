@@ -19,33 +19,58 @@ CNeighbourGrid::CNeighbourGrid(const std::vector<AcGePoint2d>& points, const std
                                double cellFloor)
 {
     const std::size_t count = std::min(points.size(), tags.size());
-    entries_.reserve(count);
+    const double floor = cellFloor > 0.0 ? cellFloor : std::numeric_limits<double>::min();
+    // The top grid is sorted straight from the points into the entries:
+    // its extent first, then each point's cell, then the points by cell.
+    Extent extent;
+    std::size_t finite = 0;
     for (std::size_t i = 0; i < count; ++i) {
         const AcGePoint2d& p = points[i];
-        if (std::isfinite(p.x) && std::isfinite(p.y))
-            entries_.push_back(Entry{p.x, p.y, tags[i]});
+        if (std::isfinite(p.x) && std::isfinite(p.y)) {
+            extent.Add(p.x, p.y);
+            ++finite;
+        }
     }
     // Positions are 32-bit; a group beyond that is left unindexed (and its
     // caller takes the ring walk instead).
-    if (entries_.empty() || entries_.size() >= std::numeric_limits<std::uint32_t>::max())
+    if (finite == 0 || finite >= std::numeric_limits<std::uint32_t>::max())
         return;
-    Build(0, entries_.size(), 0, cellFloor > 0.0 ? cellFloor : std::numeric_limits<double>::min());
+    const Plan plan = AddGrid(extent, finite, floor);
+    const Node& g = nodes_.back();
+    std::vector<std::uint32_t> cellOf(count, kLeftOut);
+    std::vector<std::uint32_t> start(plan.cells + 1, 0);
+    for (std::size_t i = 0; i < count; ++i) {
+        const AcGePoint2d& p = points[i];
+        if (std::isfinite(p.x) && std::isfinite(p.y)) {
+            cellOf[i] = CellIn(g, p.x, p.y);
+            ++start[cellOf[i] + 1];
+        }
+    }
+    for (std::size_t c = 0; c < plan.cells; ++c)
+        start[c + 1] += start[c];
+    entries_.resize(finite);
+    for (std::size_t c = 0; c <= plan.cells; ++c)
+        cellStart_[g.cellBase + c] = start[c];
+    for (std::size_t i = 0; i < count; ++i)
+        if (cellOf[i] != kLeftOut)
+            entries_[start[cellOf[i]]++] = Entry{points[i].x, points[i].y, tags[i]};
+    NestCrowdedCells(0, plan, 0, floor);
 }
 
-void CNeighbourGrid::Build(std::size_t begin, std::size_t end, int depth, double cellFloor)
+void CNeighbourGrid::Extent::Add(double x, double y)
 {
-    double minX = entries_[begin].x, maxX = minX;
-    double minY = entries_[begin].y, maxY = minY;
-    for (std::size_t j = begin; j < end; ++j) {
-        minX = std::min(minX, entries_[j].x);
-        maxX = std::max(maxX, entries_[j].x);
-        minY = std::min(minY, entries_[j].y);
-        maxY = std::max(maxY, entries_[j].y);
-    }
+    minX = std::min(minX, x);
+    maxX = std::max(maxX, x);
+    minY = std::min(minY, y);
+    maxY = std::max(maxY, y);
+}
+
+CNeighbourGrid::Plan CNeighbourGrid::AddGrid(const Extent& extent, std::size_t points, double cellFloor)
+{
     // Halved before the difference, which may overflow at full range.
-    const double width = (maxX * 0.5 - minX * 0.5) * 2.0;
-    const double height = (maxY * 0.5 - minY * 0.5) * 2.0;
-    const double n = static_cast<double>(end - begin);
+    const double width = (extent.maxX * 0.5 - extent.minX * 0.5) * 2.0;
+    const double height = (extent.maxY * 0.5 - extent.minY * 0.5) * 2.0;
+    const double n = static_cast<double>(points);
     const double maxCells = n * kCellsPerPoint + kSpareCells;
     // About one point per cell where the points spread over the area, never
     // below the floor, and no more cells than maxCells along either side.
@@ -67,8 +92,8 @@ void CNeighbourGrid::Build(std::size_t begin, std::size_t end, int depth, double
     }
 
     Node g;
-    g.x0 = minX;
-    g.y0 = minY;
+    g.x0 = extent.minX;
+    g.y0 = extent.minY;
     g.invSide = 1.0 / side;
     g.nx = static_cast<std::int64_t>(nx);
     g.ny = static_cast<std::int64_t>(ny);
@@ -77,38 +102,53 @@ void CNeighbourGrid::Build(std::size_t begin, std::size_t end, int depth, double
     const std::size_t cells = static_cast<std::size_t>(g.nx * g.ny);
     nodes_.push_back(g);
     cellStart_.resize(g.cellBase + cells + 1, 0);
-    inner_.resize(g.cellBase + cells + 1, 0);
     columnHasGrid_.resize(g.columnBase + static_cast<std::size_t>(g.nx), 0);
+    return Plan{side, cells};
+}
+
+void CNeighbourGrid::Build(std::size_t begin, std::size_t end, int depth, double cellFloor)
+{
+    Extent extent;
+    for (std::size_t j = begin; j < end; ++j)
+        extent.Add(entries_[j].x, entries_[j].y);
+    const Plan plan = AddGrid(extent, end - begin, cellFloor);
+    const std::size_t node = nodes_.size() - 1;
+    const Node& g = nodes_.back();
 
     // A counting sort of the stretch by cell, column by column.
     std::vector<std::uint32_t> cellOf(end - begin);
-    std::vector<std::uint32_t> start(cells + 1, 0);
+    std::vector<std::uint32_t> start(plan.cells + 1, 0);
     for (std::size_t j = begin; j < end; ++j) {
-        const std::int64_t cx = Clamp((entries_[j].x - g.x0) * g.invSide, g.nx);
-        const std::int64_t cy = Clamp((entries_[j].y - g.y0) * g.invSide, g.ny);
-        const std::uint32_t c = static_cast<std::uint32_t>(cx * g.ny + cy);
+        const std::uint32_t c = CellIn(g, entries_[j].x, entries_[j].y);
         cellOf[j - begin] = c;
         ++start[c + 1];
     }
-    for (std::size_t c = 0; c < cells; ++c)
+    for (std::size_t c = 0; c < plan.cells; ++c)
         start[c + 1] += start[c];
     std::vector<Entry> sorted(end - begin);
     std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
     for (std::size_t j = begin; j < end; ++j)
         sorted[next[cellOf[j - begin]]++] = entries_[j];
     std::copy(sorted.begin(), sorted.end(), entries_.begin() + static_cast<std::ptrdiff_t>(begin));
-    for (std::size_t c = 0; c <= cells; ++c)
+    for (std::size_t c = 0; c <= plan.cells; ++c)
         cellStart_[g.cellBase + c] = static_cast<std::uint32_t>(begin + start[c]);
+    NestCrowdedCells(node, plan, depth, cellFloor);
+}
 
+void CNeighbourGrid::NestCrowdedCells(std::size_t node, const Plan& plan, int depth, double cellFloor)
+{
     // Crowded cells get a grid of their own where a finer one can exist: the
     // cells are still wider than twice the floor, and the points of the cell
     // do not all coincide.
-    if (depth + 1 >= kMaxDepth || !(side > 2.0 * cellFloor))
+    if (depth + 1 >= kMaxDepth || !(plan.side > 2.0 * cellFloor))
         return;
-    const double share = std::max(static_cast<double>(kCrowded), 8.0 * n / static_cast<double>(cells));
-    for (std::size_t c = 0; c < cells; ++c) {
-        const std::size_t b = begin + start[c];
-        const std::size_t e = begin + start[c + 1];
+    const Node g = nodes_[node];
+    const std::size_t first = cellStart_[g.cellBase];
+    const double n = static_cast<double>(cellStart_[g.cellBase + plan.cells] - first);
+    const double share = std::max(static_cast<double>(kCrowded), 8.0 * n / static_cast<double>(plan.cells));
+    for (std::size_t c = 0; c < plan.cells; ++c) {
+        const std::size_t b = cellStart_[g.cellBase + c];
+        const std::size_t e = cellStart_[g.cellBase + c + 1];
         if (static_cast<double>(e - b) <= share)
             continue;
         const bool coincide = std::all_of(entries_.begin() + static_cast<std::ptrdiff_t>(b),
@@ -117,6 +157,10 @@ void CNeighbourGrid::Build(std::size_t begin, std::size_t end, int depth, double
                                           });
         if (coincide)
             continue;
+        // Cells of no inner grid need no entry: the search reads inner_
+        // only in a column that has one.
+        if (inner_.size() < cellStart_.size())
+            inner_.resize(cellStart_.size(), 0);
         inner_[g.cellBase + c] = static_cast<std::uint32_t>(nodes_.size());
         columnHasGrid_[g.columnBase + c / static_cast<std::size_t>(g.ny)] = 1;
         Build(b, e, depth + 1, cellFloor);

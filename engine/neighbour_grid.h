@@ -24,6 +24,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "host/ge.h"
@@ -57,6 +58,15 @@ public:
         if (!nodes_.empty())
             Search(0, q, Reach(q, r), query, out);
     }
+    // The top grid's cell that holds q (or the nearest one): its cells are
+    // numbered column by column, as their entries lie in memory, so queries
+    // made in the order of their cells read the entries nearly in turn.
+    std::uint32_t CellOf(const AcGePoint2d& q) const
+    {
+        if (nodes_.empty())
+            return 0;
+        return CellIn(nodes_[0], q.x, q.y);
+    }
     // Starts loading the first entries of each stretch.
     void PrefetchStretches(const std::vector<Stretch>& stretches) const;
     const Entry* Entries() const { return entries_.data(); }
@@ -81,7 +91,35 @@ private:
     // A cell with more points than this may get a grid of its own.
     static constexpr std::size_t kCrowded = 48;
 
+    // The bounding box of some points.
+    struct Extent {
+        double minX = std::numeric_limits<double>::infinity();
+        double maxX = -std::numeric_limits<double>::infinity();
+        double minY = std::numeric_limits<double>::infinity();
+        double maxY = -std::numeric_limits<double>::infinity();
+        void Add(double x, double y);
+    };
+    // A grid just added: its cell side and its number of cells.
+    struct Plan {
+        double side;
+        std::size_t cells;
+    };
+    // The cell of a left-out point while the top grid is sorted.
+    static constexpr std::uint32_t kLeftOut = std::numeric_limits<std::uint32_t>::max();
+
+    // Adds the grid over points lying in extent (its node, cells and columns).
+    Plan AddGrid(const Extent& extent, std::size_t points, double cellFloor);
+    // Grids the entries from begin to end (already in place) and nests
+    // their crowded cells.
     void Build(std::size_t begin, std::size_t end, int depth, double cellFloor);
+    // Gives each crowded cell of the grid of node its own grid.
+    void NestCrowdedCells(std::size_t node, const Plan& plan, int depth, double cellFloor);
+    // The cell of (x, y) in grid g.
+    static std::uint32_t CellIn(const Node& g, double x, double y)
+    {
+        return static_cast<std::uint32_t>(Clamp((x - g.x0) * g.invSide, g.nx) * g.ny +
+                                          Clamp((y - g.y0) * g.invSide, g.ny));
+    }
 
     // The distance from q beyond which no point can pass WithinRadius with r,
     // widened by a margin far above the rounding of the differences.
@@ -109,7 +147,7 @@ private:
     // points begin in entries_, the last one where the grid's end.
     std::vector<std::uint32_t> cellStart_;
     // Per cell: the grid made over its points, or 0 (the top grid is no
-    // cell's).
+    // cell's); only as long as the last cell of a grid that has one.
     std::vector<std::uint32_t> inner_;
     // Per column of each grid: whether any of its cells has a grid of its own.
     std::vector<std::uint8_t> columnHasGrid_;

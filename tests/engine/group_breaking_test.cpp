@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <map>
@@ -168,6 +169,65 @@ TEST_F(GroupTest, ANeighbourFoundFromOneSideIsIntersectedOnceAndBothAreSplit)
     EXPECT_EQ(log_, (std::vector<std::string>{"AxB", "split A", "split B"}));
     EXPECT_EQ(ErasedIds(erase_), Ids({"A", "B"}));
     EXPECT_EQ(output_.size(), 4u);
+}
+
+// A probe whose every intersection, from either side, is the given points.
+class FixedMeetLine : public ProbeLine {
+public:
+    FixedMeetLine(std::string name, const P& a, const P& b, std::vector<std::string>& log, std::vector<P> meets)
+        : ProbeLine(std::move(name), a, b, log), meets_(std::move(meets))
+    {
+    }
+    Acad::ErrorStatus intersectWith(const AcDbEntity* other, AcDb::Intersect type, AcGePoint3dArray& points,
+                                    Adesk::GsMarker m1, Adesk::GsMarker m2) const override
+    {
+        ProbeLine::intersectWith(other, type, points, m1, m2);
+        points.removeAll();
+        for (const P& p : meets_)
+            points.append(p);
+        return Acad::eOk;
+    }
+
+private:
+    std::vector<P> meets_;
+};
+
+// The turn of the second curve of a pair is not intersected again, but its
+// points reach both lists as a second intersection would put them there:
+// points that the repeat rule keeps on every arrival (two with one x and y
+// but different z, one with no number) stand in each list twice.
+TEST_F(GroupTest, TheSecondTurnOfAPairHandsBothCurvesThePointsOfTheFirst)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<P> meets = {P(5, 0, 0), P(5, 0, 1), P(nan, 0, 0)};
+    for (const char* name : {"A", "B"}) {
+        const AcDbObjectId id = Add("LINE(0 0, 1 0)");
+        const bool a = std::string(name) == "A";
+        copies_.push_back(std::make_unique<FixedMeetLine>(name, a ? P(0, 0, 0) : P(5, -5, 0),
+                                                          a ? P(10, 0, 0) : P(5, 5, 0), log_, meets));
+        refs_[name] = {id, copies_.back().get()};
+    }
+    const GroupList group = Group({"A", "B"});
+    data_.GroupSize = 2;
+    data_.SampleDivisor = std::pow(2.0, 0.1) + 6.0;
+    SampledCurveList records;
+    data_.BuildSampledCurves(group, records);
+    NeighbourRecords neighbours;
+    FindNeighbours(records, neighbours);
+    ASSERT_EQ(records[0].Neighbours.size(), 1u);
+    ASSERT_EQ(records[1].Neighbours.size(), 1u);
+    IntersectionMap found(records);
+    CollectIntersections(records, neighbours, found);
+    EXPECT_EQ(log_, std::vector<std::string>{"AxB"});
+    std::vector<P> twice = meets;
+    twice.insert(twice.end(), meets.begin(), meets.end());
+    for (std::size_t r = 0; r < 2; ++r) {
+        PointList list;
+        found.PointsOf(r, list);
+        ASSERT_EQ(list.size(), twice.size()) << "record " << r;
+        for (std::size_t k = 0; k < list.size(); ++k)
+            EXPECT_EQ(std::memcmp(&list[k], &twice[k], sizeof(P)), 0) << "record " << r << ", point " << k;
+    }
 }
 
 TEST_F(GroupTest, SearchRunsInGroupOrderAndSplittingInIdOrder)
@@ -629,6 +689,59 @@ TEST(IntersectionMapTest, LeavesOutOnlyTheRepeatsTheThinningWouldRemove)
     map.PointsOf(2, points);
     EXPECT_EQ(points.size(), 3u);
     EXPECT_EQ(map.StoredCount(), 9u);
+}
+
+// A map large enough to fold its buffer into the lists on the way (every
+// million or so arrivals) keeps the lists the repeat rule gives when each
+// point is looked at on arrival: a model with one entry per x and y.
+TEST(IntersectionMapTest, ListsFoldedOnTheWayFollowTheRepeatRule)
+{
+    constexpr std::size_t kRecords = 3;
+    constexpr std::size_t kArrivals = 2200000;
+    SampledCurveList records(kRecords);
+    IntersectionMap map(records);
+    // Per record: each x and y seen, with its first point and whether
+    // another point shares it; and the list the rule keeps.
+    struct Seen {
+        AcGePoint3d first;
+        bool mixed;
+    };
+    std::vector<std::map<std::pair<double, double>, Seen>> seen(kRecords);
+    std::vector<PointList> expected(kRecords);
+    std::mt19937_64 rng(5);
+    std::uniform_int_distribution<int> spot(0, 3000);
+    std::uniform_int_distribution<int> lift(0, 40);
+    AcGePoint3dArray one;
+    for (std::size_t k = 0; k < kArrivals; ++k) {
+        const std::size_t r = k % kRecords;
+        // Mostly repeats of a few thousand points; now and then, on a few
+        // of them, a z that mixes their x and y.
+        const int x = spot(rng);
+        const AcGePoint3d p(x, 1.0, x < 100 && lift(rng) == 0 ? 1.0 : 0.0);
+        auto it = seen[r].find({p.x, p.y});
+        if (it == seen[r].end()) {
+            seen[r].emplace(std::make_pair(p.x, p.y), Seen{p, false});
+        } else if (!it->second.mixed && it->second.first == p) {
+            continue; // every point with its x and y is this one: left out
+        } else {
+            it->second.mixed = true;
+        }
+        expected[r].push_back(p);
+    }
+    rng.seed(5);
+    for (std::size_t k = 0; k < kArrivals; ++k) {
+        const int x = spot(rng);
+        const AcGePoint3d p(x, 1.0, x < 100 && lift(rng) == 0 ? 1.0 : 0.0);
+        one.setLogicalLength(0);
+        one.append(p);
+        map.Append(k % kRecords, one);
+    }
+    map.Close();
+    for (std::size_t r = 0; r < kRecords; ++r) {
+        PointList points;
+        map.PointsOf(r, points);
+        EXPECT_EQ(points, expected[r]) << "record " << r;
+    }
 }
 
 } // namespace

@@ -23,7 +23,9 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 
 // What a curve answers: its meeting points with a few probes, its length,
-// a point and a distance inside it, and the parameter of that point.
+// a point and a distance inside it, the parameter of that point, and
+// whether a point just off the curve there is taken as on it (which
+// follows the size of the curve's coordinates).
 std::vector<double> Answers(const AcDbCurve& c, const std::vector<CurvePtr>& probes)
 {
     std::vector<double> out;
@@ -46,6 +48,8 @@ std::vector<double> Answers(const AcDbCurve& c, const std::vector<CurvePtr>& pro
     out.insert(out.end(), {mid.x, mid.y, mid.z, d, t});
     c.getParamAtPoint(mid, t);
     out.push_back(t);
+    const Acad::ErrorStatus offStatus = c.getParamAtPoint(mid + AcGeVector3d(0, 0, 1e-8), t);
+    out.insert(out.end(), {static_cast<double>(offStatus), t});
     return out;
 }
 
@@ -202,18 +206,23 @@ TEST(KeptGeometry, ASplineAnswersAsAFreshOneAfterATransformation)
     struct Case {
         const char* scenario;
         AcGeMatrix3d xform;
+        AcGeVector3d at; // where the spline is made: its control points moved by this
     };
+    const AcGeVector3d survey(2.6e6, 1.3e6, 0);
     const std::vector<Case> cases = {
-        {"rotated", Rotation(0.7)},
-        {"scaled", Scaling(1.5, AcGePoint3d(2, 2, 0))},
-        {"moved", Translation(AcGeVector3d(0.125, 3, 0))},
-        {"unchanged by the identity", AcGeMatrix3d::kIdentity},
+        {"rotated", Rotation(0.7), {}},
+        {"scaled", Scaling(1.5, AcGePoint3d(2, 2, 0)), {}},
+        {"moved", Translation(AcGeVector3d(0.125, 3, 0)), {}},
+        {"unchanged by the identity", AcGeMatrix3d::kIdentity, {}},
+        {"moved from survey coordinates to the origin", Translation(-survey), survey},
     };
     for (const Case& c : cases) {
         for (const bool rational : {false, true}) {
-            auto s = nurbs(3, {{0, 0, 0}, {5, 8, 0}, {10, -6, 0}, {15, 7, 0}, {20, -3, 0}, {26, 4, 0}},
-                           {0, 0, 0, 0, 1, 2.5, 4, 4, 4, 4}, rational ? std::vector<double>{1, 2, 0.5, 1, 3, 1}
-                                                                      : std::vector<double>{});
+            std::vector<AcGePoint3d> cps = {{0, 0, 0}, {5, 8, 0}, {10, -6, 0}, {15, 7, 0}, {20, -3, 0}, {26, 4, 0}};
+            for (AcGePoint3d& p : cps)
+                p += c.at;
+            auto s = nurbs(3, cps, {0, 0, 0, 0, 1, 2.5, 4, 4, 4, 4},
+                           rational ? std::vector<double>{1, 2, 0.5, 1, 3, 1} : std::vector<double>{});
             Answers(*s, probes);
             s->transformBy(c.xform);
             ExpectSameBits(Answers(*s, probes), Answers(*FreshCopy(*s), probes), c.scenario);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "geometry/nurbs.h"
+#include "random_nurbs.h"
 
 namespace {
 
@@ -38,31 +39,6 @@ std::vector<BezierSpan> PiecesOneKnotAtATime(const Nurbs& c)
     return spans;
 }
 
-Nurbs RandomCurve(std::mt19937_64& rng, int degree, bool rational, bool clamped)
-{
-    std::uniform_int_distribution<int> count(degree + 1, degree + 40), repeat(1, degree);
-    std::uniform_real_distribution<double> coord(-1e3, 1e3), weight(0.2, 5.0), gap(0.1, 2.0);
-    Nurbs c;
-    c.degree = degree;
-    const int n = count(rng);
-    for (int i = 0; i < n; ++i) {
-        const double w = rational ? weight(rng) : 1.0;
-        c.cp.push_back(H4{coord(rng) * w, coord(rng) * w, coord(rng) * w, w});
-    }
-    // Knots with interior repeats up to the degree; clamped or not at the ends.
-    double u = 0.0;
-    if (clamped)
-        c.knots.assign(degree + 1, u);
-    while (c.knots.size() < size_t(n + degree + 1) - (clamped ? degree + 1 : 0)) {
-        u += gap(rng);
-        for (int r = repeat(rng); r > 0 && c.knots.size() < size_t(n + degree + 1) - (clamped ? degree + 1 : 0); --r)
-            c.knots.push_back(u);
-    }
-    if (clamped)
-        c.knots.insert(c.knots.end(), degree + 1, u + gap(rng));
-    return c;
-}
-
 TEST(NurbsPieces, OnePassGivesThePiecesOfInsertingEachKnot)
 {
     std::mt19937_64 rng(11);
@@ -71,7 +47,7 @@ TEST(NurbsPieces, OnePassGivesThePiecesOfInsertingEachKnot)
         for (const bool rational : {false, true})
             for (const bool clamped : {true, false})
                 for (int k = 0; k < 20; ++k) {
-                    const Nurbs c = RandomCurve(rng, degree, rational, clamped);
+                    const Nurbs c = testnurbs::RandomCurve(rng, degree, rational, clamped);
                     if (!(c.end() > c.start()))
                         continue;
                     const std::vector<BezierSpan> got = hostgeom::toBezier(c);

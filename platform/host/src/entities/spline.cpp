@@ -49,21 +49,32 @@ void AcDbSpline::Data::derive(bool keepPieces)
         }
         path.clear();
     }
+    magnitude = 0.0;
     if (null)
         return;
     startPoint = hostgeom::evalPoint(curve, curve.start());
     endPoint = hostgeom::evalPoint(curve, curve.end());
     // The planarity of the control points, which bound the curve.
+    const int n = curve.numControlPoints();
+    std::vector<AcGePoint3d> points(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        points[i] = curve.controlPoint(i);
     double mag = 0.0;
-    for (int i = 0; i < curve.numControlPoints(); ++i)
-        mag = std::max(mag, hostcurve::magnitude(curve.controlPoint(i)));
+    for (const AcGePoint3d& p : points)
+        mag = std::max(mag, hostcurve::magnitude(p));
+    magnitude = mag;
     const double tol = hostcurve::pointTolerance(mag);
     closedGeometry = startPoint.distanceTo(endPoint) <= tol;
-    const AcGePoint3d p0 = curve.controlPoint(0);
+    const AcGePoint3d p0 = points[0];
     AcGePoint3d far = p0;
-    for (int i = 1; i < curve.numControlPoints(); ++i)
-        if (curve.controlPoint(i).distanceTo(p0) > far.distanceTo(p0))
-            far = curve.controlPoint(i);
+    double farDistance = 0.0; // far.distanceTo(p0)
+    for (int i = 1; i < n; ++i) {
+        const double distance = points[i].distanceTo(p0);
+        if (distance > farDistance) {
+            far = points[i];
+            farDistance = distance;
+        }
+    }
     lineStart = startPoint;
     lineEnd = endPoint;
     planeOrigin = p0;
@@ -75,8 +86,8 @@ void AcDbSpline::Data::derive(bool keepPieces)
     }
     const AcGeVector3d dir = d / d.length();
     AcGeVector3d bestOff;
-    for (int i = 0; i < curve.numControlPoints(); ++i) {
-        const AcGeVector3d v = curve.controlPoint(i) - p0;
+    for (int i = 0; i < n; ++i) {
+        const AcGeVector3d v = points[i] - p0;
         const AcGeVector3d off = v - dir * v.dotProduct(dir);
         if (off.length() > bestOff.length())
             bestOff = off;
@@ -88,14 +99,14 @@ void AcDbSpline::Data::derive(bool keepPieces)
         planeNormal = dir.perpVector();
         return;
     }
-    AcGeVector3d n = hostcurve::snapToAxis(dir.crossProduct(bestOff).normal());
+    AcGeVector3d normal = hostcurve::snapToAxis(dir.crossProduct(bestOff).normal());
     // One orientation for one plane: the normal leans to +Z (then +Y, +X).
-    if (n.z < 0.0 || (n.z == 0.0 && (n.y < 0.0 || (n.y == 0.0 && n.x < 0.0))))
-        n = -n;
-    planeNormal = n;
+    if (normal.z < 0.0 || (normal.z == 0.0 && (normal.y < 0.0 || (normal.y == 0.0 && normal.x < 0.0))))
+        normal = -normal;
+    planeNormal = normal;
     planarity = AcDb::kPlanar;
-    for (int i = 0; i < curve.numControlPoints(); ++i)
-        if (std::fabs((curve.controlPoint(i) - p0).dotProduct(n)) > tol) {
+    for (const AcGePoint3d& p : points)
+        if (std::fabs((p - p0).dotProduct(normal)) > tol) {
             planarity = AcDb::kNonPlanar;
             break;
         }

@@ -77,14 +77,6 @@ double distAt(const AcDbSpline::Data& d, double t)
     return p.cumulative[i] + hostgeom::arcLengthOfMoved(p.moved, p.bezier[i].u0, t);
 }
 
-double magnitudeOf(const AcDbSpline::Data& d)
-{
-    double mag = 0.0;
-    for (int i = 0; i < d.curve.numControlPoints(); ++i)
-        mag = std::max(mag, hostcurve::magnitude(d.curve.controlPoint(i)));
-    return mag;
-}
-
 } // namespace
 
 Acad::ErrorStatus AcDbSpline::getPointAtParam(double param, AcGePoint3d& point) const
@@ -110,7 +102,7 @@ Acad::ErrorStatus AcDbSpline::getParamAtPoint(const AcGePoint3d& point, double& 
     if (!hostcurve::finite(point))
         return Acad::eInvalidInput;
     const double tol = HostTol::kOnCurveSlack *
-                       hostcurve::pointTolerance(std::max(hostcurve::magnitude(point), magnitudeOf(d)));
+                       hostcurve::pointTolerance(std::max(hostcurve::magnitude(point), d.magnitude));
     if (point.distanceTo(d.startPoint) <= tol) {
         param = d.curve.start();
         return Acad::eOk;
@@ -119,58 +111,10 @@ Acad::ErrorStatus AcDbSpline::getParamAtPoint(const AcGePoint3d& point, double& 
         param = d.curve.end();
         return Acad::eOk;
     }
-    // Seeds along each piece, refined by Newton steps on the squared
-    // distance (with its second derivative, so that it also converges where
-    // the curve bends), kept inside the piece.
-    constexpr int kSeedsPerPiece = 8;
-    double bestD = INFINITY, bestT = d.curve.start();
-    for (const hostgeom::BezierSpan& s : d.pieces().bezier) {
-        // A piece lies inside the box of its control points (positive
-        // weights): one whose box is farther than tol cannot hold the point.
-        bool near = true;
-        {
-            double lo[3] = {INFINITY, INFINITY, INFINITY}, hi[3] = {-INFINITY, -INFINITY, -INFINITY};
-            for (const hostgeom::H4& h : s.cp) {
-                const double c[3] = {h.x / h.w, h.y / h.w, h.z / h.w};
-                for (int a = 0; a < 3; ++a) {
-                    lo[a] = std::min(lo[a], c[a]);
-                    hi[a] = std::max(hi[a], c[a]);
-                }
-            }
-            const double p[3] = {point.x, point.y, point.z};
-            for (int a = 0; a < 3; ++a)
-                near = near && p[a] >= lo[a] - tol && p[a] <= hi[a] + tol;
-        }
-        if (!near)
-            continue;
-        for (int k = 0; k <= kSeedsPerPiece; ++k) {
-            double t = s.u0 + (s.u1 - s.u0) * k / kSeedsPerPiece;
-            for (int it = 0; it < HostTol::kNewtonMaxIterations; ++it) {
-                AcGeVector3d der[3];
-                hostgeom::evalDerivs(d.curve, t, der);
-                const AcGeVector3d diff = der[0] - point.asVector();
-                const double g = diff.dotProduct(der[1]);
-                double h = der[1].lengthSqrd() + diff.dotProduct(der[2]);
-                if (!(h > 0.0))
-                    h = der[1].lengthSqrd();
-                if (!(h > 0.0))
-                    break;
-                const double nt = std::clamp(t - g / h, s.u0, s.u1);
-                const bool still = std::fabs(nt - t) <= HostTol::kNewtonParamStep * (s.u1 - s.u0);
-                t = nt;
-                if (still)
-                    break;
-            }
-            const double dd = hostgeom::evalPoint(d.curve, t).distanceTo(point);
-            if (dd < bestD) {
-                bestD = dd;
-                bestT = t;
-            }
-        }
-    }
-    if (!(bestD <= tol))
+    const hostgeom::NearestParam nearest = hostgeom::nearestParam(d.curve, d.pieces().bezier, point, tol);
+    if (!(nearest.distance <= tol))
         return Acad::ePointNotOnEntity;
-    param = bestT;
+    param = nearest.param;
     return Acad::eOk;
 }
 
@@ -245,7 +189,7 @@ Acad::ErrorStatus AcDbSpline::getSplitCurves(const AcGeDoubleArray& params, AcDb
         if (!std::isfinite(p))
             return Acad::eInvalidInput;
     const double t0 = d.curve.start(), t1 = d.curve.end();
-    const double tol = hostcurve::pointTolerance(magnitudeOf(d));
+    const double tol = hostcurve::pointTolerance(d.magnitude);
     const bool closed = d.closedGeometry;
     auto at = [&](double t) { return pointAt(d, t); };
     const std::vector<double> cuts = hostcurve::cutParams(params, t0, t1, closed, tol, at);
@@ -265,16 +209,18 @@ Acad::ErrorStatus AcDbSpline::getSplitCurves(const AcGeDoubleArray& params, AcDb
     } else {
         const AcGeTol ptol = hostcurve::tolOf(tol);
         std::vector<double> bounds{t0};
-        for (double c : cuts)
-            if (!at(c).isEqualTo(d.startPoint, ptol) && !at(c).isEqualTo(d.endPoint, ptol))
+        for (double c : cuts) {
+            const AcGePoint3d point = at(c);
+            if (!point.isEqualTo(d.startPoint, ptol) && !point.isEqualTo(d.endPoint, ptol))
                 bounds.push_back(c);
+        }
         bounds.push_back(t1);
         for (size_t i = 0; i + 1 < bounds.size(); ++i)
             pieces.push_back(hostgeom::extract(d.curve, bounds[i], bounds[i + 1]));
     }
     for (const hostgeom::Nurbs& c : pieces) {
-        AcGePoint3dArray pts;
-        AcGeDoubleArray knots, weights;
+        AcGePoint3dArray pts(c.numControlPoints());
+        AcGeDoubleArray knots(static_cast<int>(c.knots.size())), weights(c.numControlPoints());
         const bool rational = c.isRational();
         for (int i = 0; i < c.numControlPoints(); ++i) {
             pts.append(c.controlPoint(i));

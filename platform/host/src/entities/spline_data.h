@@ -45,6 +45,7 @@ struct AcDbSpline::Data {
 
     // Derived at each change.
     AcGePoint3d startPoint, endPoint;
+    double magnitude = 0.0; // the largest coordinate magnitude of the control points
     bool closedGeometry = false;
     AcDb::Planarity planarity = AcDb::kNonPlanar;
     AcGePoint3d planeOrigin;

@@ -6,6 +6,7 @@
 // its end points and not subdivided). Candidates that converge to one
 // tangent contact are merged into one point.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -24,17 +25,24 @@ struct Candidate {
 
 // Newton on A(s) - B(t) = 0 from (s, t); true when the two points meet
 // within tol. Converges to a fraction of tol so that the point passes the
-// caller's point-on-curve test with room to spare.
+// caller's point-on-curve test with room to spare. Each point is evaluated
+// with its derivative, and the points at the last (s, t) are kept for the
+// meeting point.
 bool refine(const Element& a, const Element& b, double& s, double& t, double tol, Candidate& out)
 {
     const double target = tol * HostTol::kNewtonFraction;
     double f = INFINITY;
+    V2 pa, pb;
+    bool pointsAtST = false; // pa and pb are the points at (s, t)
     for (int it = 0; it < HostTol::kNewtonMaxIterations; ++it) {
-        const V2 F = pointAt(a, s) - pointAt(b, t);
+        V2 da, db;
+        pointAndDerivAt(a, s, pa, da);
+        pointAndDerivAt(b, t, pb, db);
+        pointsAtST = true;
+        const V2 F = pa - pb;
         f = norm(F);
         if (!(f > target) || !std::isfinite(f))
             break;
-        const V2 da = derivAt(a, s), db = derivAt(b, t);
         const double la = norm(da), lb = norm(db);
         if (!(la > 0.0) || !(lb > 0.0))
             break;
@@ -53,14 +61,22 @@ bool refine(const Element& a, const Element& b, double& s, double& t, double tol
         const bool still = std::fabs(ns - s) < HostTol::kNewtonParamStep && std::fabs(nt - t) < HostTol::kNewtonParamStep;
         s = ns;
         t = nt;
+        pointsAtST = false;
         if (still) {
-            f = norm(pointAt(a, s) - pointAt(b, t));
+            pa = pointAt(a, s);
+            pb = pointAt(b, t);
+            pointsAtST = true;
+            f = norm(pa - pb);
             break;
         }
     }
     if (!(f <= tol))
         return false;
-    out.p = (pointAt(a, s) + pointAt(b, t)) * 0.5;
+    if (!pointsAtST) {
+        pa = pointAt(a, s);
+        pb = pointAt(b, t);
+    }
+    out.p = (pa + pb) * 0.5;
     out.ta = s;
     out.tb = t;
     out.residual = f;
@@ -78,6 +94,35 @@ bool stretchOn(const Element& a, const Element& b, double t0, double t1, double 
     return true;
 }
 
+// False when p lies farther than reach from every point of the Bezier piece
+// e: each part, halved down to a depth, lies inside the box of its control
+// points, so once every part's box is farther than reach, so is the piece.
+// True when some part at the last depth is within reach (p may be on it).
+bool mayReachBezier(const Element& e, V2 p, double reach)
+{
+    constexpr int kDepth = 8;
+    struct Part {
+        double t0, t1;
+        int depth;
+    };
+    Part parts[kDepth + 1];
+    int count = 0;
+    parts[count++] = Part{0.0, 1.0, 0};
+    const Box2 at = Box2::of(p);
+    while (count > 0) {
+        const Part part = parts[--count];
+        if (!boxOf(e, part.t0, part.t1).meets(at, reach))
+            continue;
+        if (part.depth == kDepth)
+            return true;
+        // Depth first, one open part per level at most.
+        const double m = 0.5 * (part.t0 + part.t1);
+        parts[count++] = Part{m, part.t1, part.depth + 1};
+        parts[count++] = Part{part.t0, m, part.depth + 1};
+    }
+    return false;
+}
+
 } // namespace
 
 void intersectBySubdivision(const Element& a, const Element& b, double tol, HitCollector& hits,
@@ -93,6 +138,11 @@ void intersectBySubdivision(const Element& a, const Element& b, double tol, HitC
     auto endContact = [&](const Element& on, V2 p, bool pIsA, double tEnd) {
         if (!on.box.meets(Box2::of(p), tol))
             return; // far from the other element: no projection needed
+        // A projection onto a Bezier piece refines many seeds; a point that
+        // is clear of it by twice the tolerance (ample for the rounding of
+        // its evaluation) could only be found farther than tol.
+        if (on.kind == Element::kBezier && !mayReachBezier(on, p, 2.0 * tol))
+            return;
         const Projection pr = project(on, p);
         if (pr.distance <= tol)
             contacts.push_back(pIsA ? Candidate{p, tEnd, pr.t, pr.distance} : Candidate{p, pr.t, tEnd, pr.distance});
@@ -120,22 +170,37 @@ void intersectBySubdivision(const Element& a, const Element& b, double tol, HitC
     if (shared)
         return;
 
-    // 2. Subdivision by boxes, Newton at the leaves.
+    // 2. Subdivision by boxes, Newton at the leaves. Each pair carries the
+    // boxes of its two parts and, once measured, their diagonals: a split
+    // makes the box of the part it halves and hands the other part's box on
+    // as it is. Depth first, so the stack holds at most one waiting pair per
+    // level beside the pair being split.
+    constexpr double kUnmeasured = -1.0;
     struct Item {
         double a0, a1, b0, b1;
         int depth;
+        Box2 ba, bb;
+        double da, db;
     };
-    std::vector<Item> stack{{0.0, 1.0, 0.0, 1.0, 0}};
+    // Slots left unmade until an item is pushed (an assignment makes the
+    // item): most subdivisions use a few of them.
+    union Slot {
+        Slot() {}
+        Item item;
+    };
+    std::array<Slot, HostTol::kSubdivisionMaxDepth + 2> stack;
+    size_t count = 0;
+    stack[count++].item = Item{0.0, 1.0, 0.0, 1.0, 0, boxOf(a, 0.0, 1.0), boxOf(b, 0.0, 1.0), kUnmeasured, kUnmeasured};
     std::vector<Candidate> found;
     int visited = 0;
-    while (!stack.empty() && visited < HostTol::kSubdivisionMaxPairs) {
-        const Item it = stack.back();
-        stack.pop_back();
+    while (count > 0 && visited < HostTol::kSubdivisionMaxPairs) {
+        const Item it = stack[--count].item;
         ++visited;
-        const Box2 ba = boxOf(a, it.a0, it.a1), bb = boxOf(b, it.b0, it.b1);
+        const Box2& ba = it.ba;
+        const Box2& bb = it.bb;
         if (!ba.meets(bb, tol))
             continue;
-        const double da = ba.diagonal(), db = bb.diagonal();
+        const double da = it.da >= 0.0 ? it.da : ba.diagonal(), db = it.db >= 0.0 ? it.db : bb.diagonal();
         if ((da <= leaf && db <= leaf) || it.depth >= HostTol::kSubdivisionMaxDepth) {
             double s = 0.5 * (it.a0 + it.a1), t = 0.5 * (it.b0 + it.b1);
             Candidate c{};
@@ -143,14 +208,15 @@ void intersectBySubdivision(const Element& a, const Element& b, double tol, HitC
                 found.push_back(c);
             continue;
         }
+        const int depth = it.depth + 1;
         if (da >= db) {
             const double m = 0.5 * (it.a0 + it.a1);
-            stack.push_back({it.a0, m, it.b0, it.b1, it.depth + 1});
-            stack.push_back({m, it.a1, it.b0, it.b1, it.depth + 1});
+            stack[count++].item = Item{it.a0, m, it.b0, it.b1, depth, boxOf(a, it.a0, m), bb, kUnmeasured, db};
+            stack[count++].item = Item{m, it.a1, it.b0, it.b1, depth, boxOf(a, m, it.a1), bb, kUnmeasured, db};
         } else {
             const double m = 0.5 * (it.b0 + it.b1);
-            stack.push_back({it.a0, it.a1, it.b0, m, it.depth + 1});
-            stack.push_back({it.a0, it.a1, m, it.b1, it.depth + 1});
+            stack[count++].item = Item{it.a0, it.a1, it.b0, m, depth, ba, boxOf(b, it.b0, m), da, kUnmeasured};
+            stack[count++].item = Item{it.a0, it.a1, m, it.b1, depth, ba, boxOf(b, m, it.b1), da, kUnmeasured};
         }
     }
 

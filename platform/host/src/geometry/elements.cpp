@@ -61,6 +61,48 @@ void bezierSplit(H3* cp, int n, double t, bool keepLeft, H3* scratch)
     }
 }
 
+// The box of the control points of the part between t0 and t1 of a Bezier
+// piece of N points: boxOf's two splits, unrolled, with each coordinate in
+// an array of its own so that the points stay in registers; the same
+// operations as bezierSplit's.
+template <int N>
+Box2 bezierPartBox(const H3* points, double t0, double t1)
+{
+    double x[N], y[N], w[N];
+    for (int i = 0; i < N; ++i) {
+        x[i] = points[i].x;
+        y[i] = points[i].y;
+        w[i] = points[i].w;
+    }
+    auto split = [&](double t, bool keepLeft) {
+        double sx[N], sy[N], sw[N];
+        std::copy(x, x + N, sx);
+        std::copy(y, y + N, sy);
+        std::copy(w, w + N, sw);
+        const double s = 1.0 - t;
+        for (int level = 0; level < N; ++level) {
+            const int k = keepLeft ? level : N - 1 - level;
+            const int from = keepLeft ? 0 : N - 1 - level;
+            x[k] = sx[from];
+            y[k] = sy[from];
+            w[k] = sw[from];
+            for (int i = 0; i < N - 1 - level; ++i) {
+                sx[i] = s * sx[i] + t * sx[i + 1];
+                sy[i] = s * sy[i] + t * sy[i + 1];
+                sw[i] = s * sw[i] + t * sw[i + 1];
+            }
+        }
+    };
+    if (t1 < 1.0)
+        split(t1, /*keepLeft=*/true);
+    if (t0 > 0.0)
+        split(t0 / t1, /*keepLeft=*/false);
+    Box2 b;
+    for (int i = 0; i < N; ++i)
+        b.add(V2{x[i] / w[i], y[i] / w[i]});
+    return b;
+}
+
 // The angle of the arc's local parameter, and the arc's box between two
 // local parameters: its end points and any axis extreme inside the sweep.
 Box2 arcBox(const Element& e, double t0, double t1)
@@ -216,6 +258,41 @@ V2 derivAt(const Element& e, double t)
     return {};
 }
 
+void pointAndDerivAt(const Element& e, double t, V2& point, V2& deriv)
+{
+    switch (e.kind) {
+    case Element::kSegment:
+        point = pointAt(e, t);
+        deriv = e.b - e.a;
+        return;
+    case Element::kArc: {
+        const double ang = e.a0 + t * e.sweep;
+        const double c = std::cos(ang), s = std::sin(ang);
+        if (t == 0.0)
+            point = e.a;
+        else if (t == 1.0 && !e.full)
+            point = e.b;
+        else
+            point = e.c + V2{c, s} * e.r;
+        deriv = V2{-s, c} * (e.r * e.sweep);
+        return;
+    }
+    case Element::kBezier: {
+        H3 p, d;
+        bezierEval(e.cp, t, p, d);
+        if (t == 0.0)
+            point = e.a;
+        else if (t == 1.0)
+            point = e.b;
+        else
+            point = unproject(p);
+        const double w2 = p.w * p.w;
+        deriv = {(d.x * p.w - p.x * d.w) / w2, (d.y * p.w - p.y * d.w) / w2};
+        return;
+    }
+    }
+}
+
 Box2 boxOf(const Element& e, double t0, double t1)
 {
     switch (e.kind) {
@@ -231,6 +308,10 @@ Box2 boxOf(const Element& e, double t0, double t1)
             return e.box;
         // Small pieces on the stack: this runs for every box of a subdivision.
         const int n = static_cast<int>(e.cp.size());
+        if (n == 4)
+            return bezierPartBox<4>(e.cp.data(), t0, t1);
+        if (n == 3)
+            return bezierPartBox<3>(e.cp.data(), t0, t1);
         H3 local[32];
         std::vector<H3> heap;
         H3* cp = local;

@@ -1,7 +1,9 @@
 // NURBS evaluation (basis functions and their derivatives by the Cox-de Boor
-// recurrence), knot insertion (Boehm's algorithm in homogeneous
-// coordinates), extraction, joining and Bezier decomposition. Arc length is
-// in nurbs_length.cpp, fit-point interpolation in nurbs_interpolate.cpp.
+// recurrence, unrolled for degrees up to 5), knot insertion (Boehm's
+// algorithm in homogeneous coordinates), extraction, joining and Bezier
+// decomposition. Arc length is in nurbs_length.cpp, fit-point interpolation
+// in nurbs_interpolate.cpp, the nearest parameter to a point in
+// nurbs_nearest.cpp.
 #include <algorithm>
 #include <cmath>
 
@@ -64,104 +66,198 @@ int findSpan(const Nurbs& c, double u)
     return lo;
 }
 
+namespace {
+
+// The basis functions and the evaluations for one degree: P is the degree
+// when it is known at compile time (the common low degrees, whose loops the
+// compiler then unrolls), 0 for any degree, read from the curve. Both run
+// the same operations in the same order, so the values are the same to the
+// bit whichever is used.
+template <int P>
+struct Basis {
+    static constexpr int kSize = P > 0 ? P + 1 : Nurbs::kMaxDegree + 1;
+
+    static int degreeOf(const Nurbs& c) { return P > 0 ? P : c.degree; }
+
+    static void derivs(const Nurbs& c, int span, double u, int nd, double ders[3][Nurbs::kMaxDegree + 1])
+    {
+        const int p = degreeOf(c);
+        const double* U = c.knots.data();
+        // Every entry read is written first; the zeros are for GCC, which
+        // cannot see that through the unrolled loops.
+        double ndu[kSize][kSize] = {};
+        double left[kSize], right[kSize];
+        ndu[0][0] = 1.0;
+        for (int j = 1; j <= p; ++j) {
+            left[j] = u - U[span + 1 - j];
+            right[j] = U[span + j] - u;
+            double saved = 0.0;
+            for (int r = 0; r < j; ++r) {
+                ndu[j][r] = right[r + 1] + left[j - r];
+                const double temp = ndu[r][j - 1] / ndu[j][r];
+                ndu[r][j] = saved + right[r + 1] * temp;
+                saved = left[j - r] * temp;
+            }
+            ndu[j][j] = saved;
+        }
+        for (int j = 0; j <= p; ++j)
+            ders[0][j] = ndu[j][p];
+        // Derivatives above the degree are zero.
+        for (int k = p + 1; k <= nd; ++k)
+            std::fill(ders[k], ders[k] + p + 1, 0.0);
+        nd = std::min(nd, p);
+        if (nd == 0)
+            return;
+        double a[2][kSize > 3 ? kSize : 3] = {}; // a[.][k] for derivatives up to 2 of any degree
+        for (int r = 0; r <= p; ++r) {
+            int s1 = 0, s2 = 1;
+            a[0][0] = 1.0;
+            for (int k = 1; k <= nd; ++k) {
+                double d = 0.0;
+                const int rk = r - k, pk = p - k;
+                if (r >= k) {
+                    a[s2][0] = a[s1][0] / ndu[pk + 1][rk];
+                    d = a[s2][0] * ndu[rk][pk];
+                }
+                const int j1 = rk >= -1 ? 1 : -rk;
+                const int j2 = (r - 1 <= pk) ? k - 1 : p - r;
+                for (int j = j1; j <= j2; ++j) {
+                    a[s2][j] = (a[s1][j] - a[s1][j - 1]) / ndu[pk + 1][rk + j];
+                    d += a[s2][j] * ndu[rk + j][pk];
+                }
+                if (r <= pk) {
+                    a[s2][k] = -a[s1][k - 1] / ndu[pk + 1][r];
+                    d += a[s2][k] * ndu[r][pk];
+                }
+                ders[k][r] = d;
+                std::swap(s1, s2);
+            }
+        }
+        double factor = p;
+        for (int k = 1; k <= nd; ++k) {
+            for (int j = 0; j <= p; ++j)
+                ders[k][j] *= factor;
+            factor *= (p - k);
+        }
+    }
+
+    // The homogeneous point and its derivatives up to order nd (at most 2
+    // and the degree) as sums over the control points; h[k] for k > nd are
+    // zero.
+    static void sums(const Nurbs& c, int span, double u, int nd, H4 h[3])
+    {
+        const int p = degreeOf(c);
+        double N[3][Nurbs::kMaxDegree + 1];
+        derivs(c, span, u, nd, N);
+        for (int k = 0; k < 3; ++k)
+            h[k] = H4{0.0, 0.0, 0.0, 0.0};
+        for (int k = 0; k <= nd; ++k)
+            for (int j = 0; j <= p; ++j) {
+                const H4& q = c.cp[span - p + j];
+                h[k].x += N[k][j] * q.x;
+                h[k].y += N[k][j] * q.y;
+                h[k].z += N[k][j] * q.z;
+                h[k].w += N[k][j] * q.w;
+            }
+    }
+
+    static AcGePoint3d point(const Nurbs& c, int span, double u)
+    {
+        H4 h[3];
+        sums(c, span, u, 0, h);
+        return {h[0].x / h[0].w, h[0].y / h[0].w, h[0].z / h[0].w};
+    }
+
+    // C = A / w, C' = (A' - w' C) / w, C'' = (A'' - 2 w' C' - w'' C) / w.
+    // The first derivative alone leaves out the sums of the second.
+    static AcGeVector3d firstDeriv(const Nurbs& c, int span, double u)
+    {
+        H4 h[3];
+        sums(c, span, u, 1, h);
+        const double w = h[0].w;
+        const AcGeVector3d C(h[0].x / w, h[0].y / w, h[0].z / w);
+        const AcGeVector3d A1(h[1].x, h[1].y, h[1].z);
+        return (A1 - C * h[1].w) / w;
+    }
+
+    static void pointDerivs(const Nurbs& c, int span, double u, AcGeVector3d out[3])
+    {
+        H4 h[3];
+        sums(c, span, u, std::min(2, degreeOf(c)), h);
+        const double w = h[0].w;
+        const AcGeVector3d C(h[0].x / w, h[0].y / w, h[0].z / w);
+        const AcGeVector3d A1(h[1].x, h[1].y, h[1].z), A2(h[2].x, h[2].y, h[2].z);
+        const AcGeVector3d C1 = (A1 - C * h[1].w) / w;
+        const AcGeVector3d C2 = (A2 - C1 * (2.0 * h[1].w) - C * h[2].w) / w;
+        out[0] = C;
+        out[1] = C1;
+        out[2] = C2;
+    }
+};
+
+// Calls f with the Basis of the curve's degree.
+template <typename F>
+auto withBasis(int degree, F f)
+{
+    switch (degree) {
+    case 1:
+        return f(Basis<1>{});
+    case 2:
+        return f(Basis<2>{});
+    case 3:
+        return f(Basis<3>{});
+    case 4:
+        return f(Basis<4>{});
+    case 5:
+        return f(Basis<5>{});
+    default:
+        return f(Basis<0>{});
+    }
+}
+
+} // namespace
+
+int findSpan(const Nurbs& c, double u, int hint)
+{
+    // Strictly inside the domain, the search finds the one span holding u.
+    const int n = c.numControlPoints();
+    const std::vector<double>& U = c.knots;
+    if (hint >= c.degree && hint < n && U[hint] <= u && u < U[hint + 1] && u > U[c.degree] && u < U[n])
+        return hint;
+    return findSpan(c, u);
+}
+
 void basisDerivs(const Nurbs& c, int span, double u, int nd, double ders[3][Nurbs::kMaxDegree + 1])
 {
-    const int p = c.degree;
-    const std::vector<double>& U = c.knots;
-    double ndu[Nurbs::kMaxDegree + 1][Nurbs::kMaxDegree + 1];
-    double left[Nurbs::kMaxDegree + 1], right[Nurbs::kMaxDegree + 1];
-    ndu[0][0] = 1.0;
-    for (int j = 1; j <= p; ++j) {
-        left[j] = u - U[span + 1 - j];
-        right[j] = U[span + j] - u;
-        double saved = 0.0;
-        for (int r = 0; r < j; ++r) {
-            ndu[j][r] = right[r + 1] + left[j - r];
-            const double temp = ndu[r][j - 1] / ndu[j][r];
-            ndu[r][j] = saved + right[r + 1] * temp;
-            saved = left[j - r] * temp;
-        }
-        ndu[j][j] = saved;
-    }
-    for (int j = 0; j <= p; ++j)
-        ders[0][j] = ndu[j][p];
-    if (nd == 0)
-        return;
-    double a[2][Nurbs::kMaxDegree + 1];
-    for (int r = 0; r <= p; ++r) {
-        int s1 = 0, s2 = 1;
-        a[0][0] = 1.0;
-        for (int k = 1; k <= nd; ++k) {
-            double d = 0.0;
-            const int rk = r - k, pk = p - k;
-            if (r >= k) {
-                a[s2][0] = a[s1][0] / ndu[pk + 1][rk];
-                d = a[s2][0] * ndu[rk][pk];
-            }
-            const int j1 = rk >= -1 ? 1 : -rk;
-            const int j2 = (r - 1 <= pk) ? k - 1 : p - r;
-            for (int j = j1; j <= j2; ++j) {
-                a[s2][j] = (a[s1][j] - a[s1][j - 1]) / ndu[pk + 1][rk + j];
-                d += a[s2][j] * ndu[rk + j][pk];
-            }
-            if (r <= pk) {
-                a[s2][k] = -a[s1][k - 1] / ndu[pk + 1][r];
-                d += a[s2][k] * ndu[r][pk];
-            }
-            ders[k][r] = d;
-            std::swap(s1, s2);
-        }
-    }
-    double factor = p;
-    for (int k = 1; k <= nd; ++k) {
-        for (int j = 0; j <= p; ++j)
-            ders[k][j] *= factor;
-        factor *= (p - k);
-    }
+    withBasis(c.degree, [&](auto basis) { decltype(basis)::derivs(c, span, u, nd, ders); });
 }
 
 AcGePoint3d evalPoint(const Nurbs& c, double u)
 {
-    const int span = findSpan(c, u);
-    double N[3][Nurbs::kMaxDegree + 1];
-    basisDerivs(c, span, u, 0, N);
-    H4 s{0.0, 0.0, 0.0, 0.0};
-    for (int j = 0; j <= c.degree; ++j) {
-        const H4& h = c.cp[span - c.degree + j];
-        s.x += N[0][j] * h.x;
-        s.y += N[0][j] * h.y;
-        s.z += N[0][j] * h.z;
-        s.w += N[0][j] * h.w;
-    }
-    return {s.x / s.w, s.y / s.w, s.z / s.w};
+    return evalPoint(c, u, -1);
+}
+
+AcGePoint3d evalPoint(const Nurbs& c, double u, int spanHint)
+{
+    const int span = findSpan(c, u, spanHint);
+    return withBasis(c.degree, [&](auto basis) { return decltype(basis)::point(c, span, u); });
 }
 
 void evalDerivs(const Nurbs& c, double u, AcGeVector3d out[3])
 {
-    const int span = findSpan(c, u);
-    const int nd = std::min(2, c.degree);
-    double N[3][Nurbs::kMaxDegree + 1];
-    basisDerivs(c, span, u, nd, N);
-    H4 h[3];
-    for (int k = 0; k < 3; ++k)
-        h[k] = H4{0.0, 0.0, 0.0, 0.0};
-    for (int k = 0; k <= nd; ++k)
-        for (int j = 0; j <= c.degree; ++j) {
-            const H4& q = c.cp[span - c.degree + j];
-            h[k].x += N[k][j] * q.x;
-            h[k].y += N[k][j] * q.y;
-            h[k].z += N[k][j] * q.z;
-            h[k].w += N[k][j] * q.w;
-        }
-    // C = A / w, C' = (A' - w' C) / w, C'' = (A'' - 2 w' C' - w'' C) / w.
-    const double w = h[0].w;
-    const AcGeVector3d C(h[0].x / w, h[0].y / w, h[0].z / w);
-    const AcGeVector3d A1(h[1].x, h[1].y, h[1].z), A2(h[2].x, h[2].y, h[2].z);
-    const AcGeVector3d C1 = (A1 - C * h[1].w) / w;
-    const AcGeVector3d C2 = (A2 - C1 * (2.0 * h[1].w) - C * h[2].w) / w;
-    out[0] = C;
-    out[1] = C1;
-    out[2] = C2;
+    evalDerivs(c, u, out, -1);
+}
+
+void evalDerivs(const Nurbs& c, double u, AcGeVector3d out[3], int spanHint)
+{
+    const int span = findSpan(c, u, spanHint);
+    withBasis(c.degree, [&](auto basis) { decltype(basis)::pointDerivs(c, span, u, out); });
+}
+
+AcGeVector3d evalFirstDeriv(const Nurbs& c, double u, int spanHint)
+{
+    const int span = findSpan(c, u, spanHint);
+    return withBasis(c.degree, [&](auto basis) { return decltype(basis)::firstDeriv(c, span, u); });
 }
 
 namespace {
@@ -195,25 +291,25 @@ bool clampedAtEnd(const Nurbs& c)
     return true;
 }
 
-// Splits at u (inserted to multiplicity degree): the part before or after.
+Nurbs withKnot(const Nurbs& c, double u, int target);
+
+// Splits at u (inserted to multiplicity degree): the part before or after,
+// made in the vectors of the curve with u inserted.
 Nurbs splitPart(const Nurbs& c, double u, bool before)
 {
-    Nurbs q = c;
-    insertKnot(q, u, q.degree);
+    Nurbs q = withKnot(c, u, c.degree);
     const int p = q.degree;
     const int l = lastIndexAtOrBelow(q.knots, u);
-    Nurbs out;
-    out.degree = p;
     if (before) {
-        out.cp.assign(q.cp.begin(), q.cp.begin() + (l - p + 1));
-        out.knots.assign(q.knots.begin(), q.knots.begin() + l + 1);
-        out.knots.push_back(u);
+        q.cp.resize(static_cast<size_t>(l - p + 1));
+        q.knots.resize(static_cast<size_t>(l + 1));
+        q.knots.push_back(u);
     } else {
-        out.cp.assign(q.cp.begin() + (l - p), q.cp.end());
-        out.knots.push_back(u);
-        out.knots.insert(out.knots.end(), q.knots.begin() + (l - p + 1), q.knots.end());
+        q.cp.erase(q.cp.begin(), q.cp.begin() + (l - p));
+        q.knots.erase(q.knots.begin(), q.knots.begin() + (l - p + 1));
+        q.knots.insert(q.knots.begin(), u);
     }
-    return out;
+    return q;
 }
 
 // Boehm's raise of the knot u by r copies, s already there and the last of
@@ -221,7 +317,7 @@ Nurbs splitPart(const Nurbs& c, double u, bool before)
 // R (the points k - p to k - s before the raise, overwritten) and written
 // through put(index, point); knot(i) gives the knots before the raise.
 template <typename Knot, typename Put>
-void raiseWindow(std::vector<H4>& R, double u, int k, int p, int s, int r, Knot knot, Put put)
+void raiseWindow(H4* R, double u, int k, int p, int s, int r, Knot knot, Put put)
 {
     int L = 0;
     for (int j = 1; j <= r; ++j) {
@@ -240,39 +336,49 @@ void raiseWindow(std::vector<H4>& R, double u, int k, int p, int s, int r, Knot 
 
 } // namespace
 
-void insertKnot(Nurbs& c, double u, int target)
+namespace {
+
+// The curve with u inserted until its multiplicity reaches target.
+Nurbs withKnot(const Nurbs& c, double u, int target)
 {
     const int p = c.degree;
     const std::vector<double>& UP = c.knots;
     const int s = multiplicity(UP, u);
     const int r = std::min(target, p) - s;
     if (r <= 0)
-        return;
+        return c;
     const int k = lastIndexAtOrBelow(UP, u);
     const int np = c.numControlPoints();
-    std::vector<double> UQ;
+    Nurbs out;
+    out.degree = p;
+    std::vector<double>& UQ = out.knots;
     UQ.reserve(UP.size() + r);
     UQ.insert(UQ.end(), UP.begin(), UP.begin() + k + 1);
     UQ.insert(UQ.end(), r, u);
     UQ.insert(UQ.end(), UP.begin() + k + 1, UP.end());
-    std::vector<H4> Q(np + r);
+    std::vector<H4>& Q = out.cp;
+    Q.resize(static_cast<size_t>(np + r));
     for (int i = 0; i <= k - p; ++i)
         Q[i] = c.cp[i];
     for (int i = k - s; i < np; ++i)
         Q[i + r] = c.cp[i];
-    std::vector<H4> R(p - s + 1);
+    H4 window[Nurbs::kMaxDegree + 1];
     for (int i = 0; i <= p - s; ++i)
-        R[i] = c.cp[k - p + i];
-    raiseWindow(R, u, k, p, s, r, [&](int i) { return UP[i]; }, [&](int i, const H4& h) { Q[i] = h; });
-    c.knots.swap(UQ);
-    c.cp.swap(Q);
+        window[i] = c.cp[k - p + i];
+    raiseWindow(window, u, k, p, s, r, [&](int i) { return UP[i]; }, [&](int i, const H4& h) { Q[i] = h; });
+    return out;
+}
+
+} // namespace
+
+void insertKnot(Nurbs& c, double u, int target)
+{
+    c = withKnot(c, u, target);
 }
 
 Nurbs extract(const Nurbs& c, double a, double b)
 {
-    Nurbs out = c;
-    if (a > c.start() || !clampedAtStart(c))
-        out = splitPart(out, a, /*before=*/false);
+    Nurbs out = a > c.start() || !clampedAtStart(c) ? splitPart(c, a, /*before=*/false) : c;
     if (b < c.end() || !clampedAtEnd(out))
         out = splitPart(out, b, /*before=*/true);
     return out;
@@ -340,7 +446,7 @@ std::vector<BezierSpan> toBezier(const Nurbs& c)
             Q.push_back(P[Q.size() - shift]);
         Q.resize(static_cast<size_t>(k + r - s));
         raiseWindow(
-            R, u, k, p, s, r, [&](int i) { return UP[i - firstKnot]; }, [&](int i, const H4& h) { Q[i] = h; });
+            R.data(), u, k, p, s, r, [&](int i) { return UP[i - firstKnot]; }, [&](int i, const H4& h) { Q[i] = h; });
         while (UQ.size() < size_t(k + 1))
             UQ.push_back(U[UQ.size() - shift]);
         UQ.insert(UQ.end(), r, u);

@@ -1,7 +1,7 @@
 // NURBS curves in space: evaluation with derivatives, knot insertion,
 // extraction of the stretch between two parameters, joining two curves end
-// to start, conversion to Bezier pieces, arc length and fit-point
-// interpolation. Control points are kept homogeneous (w x, w y, w z, w).
+// to start, conversion to Bezier pieces, the nearest parameter to a point,
+// arc length and fit-point interpolation. Control points are kept homogeneous (w x, w y, w z, w).
 //
 // The curve runs over [knots[degree], knots[numControlPoints]]; knot vectors
 // need not be clamped (periodic curves come unclamped). Degrees above
@@ -49,6 +49,13 @@ const char* fitPointsProblem(const std::vector<AcGePoint3d>& points);
 AcGePoint3d evalPoint(const Nurbs& c, double u);
 // The point and its first and second derivatives with respect to u.
 void evalDerivs(const Nurbs& c, double u, AcGeVector3d out[3]);
+// The same with a guess of the index of u's knot span (any int: a wrong
+// guess only costs the search), for callers that evaluate many parameters
+// of one span; and the first derivative alone, to the bit what evalDerivs
+// gives as out[1].
+AcGePoint3d evalPoint(const Nurbs& c, double u, int spanHint);
+void evalDerivs(const Nurbs& c, double u, AcGeVector3d out[3], int spanHint);
+AcGeVector3d evalFirstDeriv(const Nurbs& c, double u, int spanHint);
 
 // The same curve with u inserted until its multiplicity reaches target.
 void insertKnot(Nurbs& c, double u, int targetMultiplicity);
@@ -65,6 +72,17 @@ struct BezierSpan {
     std::vector<H4> cp;
 };
 std::vector<BezierSpan> toBezier(const Nurbs& c);
+
+// The parameter of the curve nearest to point among the pieces (the curve's
+// toBezier) whose control points' box lies within tol of it, and the
+// distance to it; distance is infinite when no piece is that near. Seeds
+// along each such piece refined by capped Newton steps (nurbs_nearest.cpp).
+struct NearestParam {
+    double param = 0.0;
+    double distance = 0.0;
+};
+NearestParam nearestParam(const Nurbs& c, const std::vector<BezierSpan>& pieces, const AcGePoint3d& point,
+                          double tol);
 
 // Arc length between two parameters by adaptive Gauss-Legendre quadrature
 // over each knot span (relative accuracy HostTol::kArcLengthRelative),

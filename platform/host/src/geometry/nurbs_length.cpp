@@ -19,26 +19,25 @@ constexpr double kWeights[8] = {0.1012285362903763, 0.2223810344533745, 0.313706
                                 0.3626837833783620, 0.3626837833783620, 0.3137066458778873,
                                 0.2223810344533745, 0.1012285362903763};
 
-double gauss(const Nurbs& c, double a, double b)
+// span: the knot span between a and b (a guess).
+double gauss(const Nurbs& c, double a, double b, int span)
 {
     const double half = 0.5 * (b - a), mid = 0.5 * (a + b);
     double sum = 0.0;
-    AcGeVector3d d[3];
-    for (int i = 0; i < 8; ++i) {
-        evalDerivs(c, mid + half * kNodes[i], d);
-        sum += kWeights[i] * d[1].length();
-    }
+    for (int i = 0; i < 8; ++i)
+        sum += kWeights[i] * evalFirstDeriv(c, mid + half * kNodes[i], span).length();
     return sum * half;
 }
 
-double adaptive(const Nurbs& c, double a, double b, double whole, double absTol, int depth)
+double adaptive(const Nurbs& c, double a, double b, double whole, double absTol, int depth, int span)
 {
     const double m = 0.5 * (a + b);
-    const double left = gauss(c, a, m), right = gauss(c, m, b);
+    const double left = gauss(c, a, m, span), right = gauss(c, m, b, span);
     const double both = left + right;
     if (depth >= HostTol::kArcLengthMaxDepth || std::fabs(both - whole) <= absTol)
         return both;
-    return adaptive(c, a, m, left, absTol * 0.5, depth + 1) + adaptive(c, m, b, right, absTol * 0.5, depth + 1);
+    return adaptive(c, a, m, left, absTol * 0.5, depth + 1, span) +
+           adaptive(c, m, b, right, absTol * 0.5, depth + 1, span);
 }
 
 } // namespace
@@ -81,12 +80,13 @@ double arcLengthOfMoved(const Nurbs& c, double a, double b)
         if (knot <= from)
             continue;
         const double to = std::min(knot, b);
-        const double rough = gauss(c, from, to);
+        const int span = k - 1; // from and to lie in it (to at its end)
+        const double rough = gauss(c, from, to, span);
         // The chord bounds the length from below, so a tolerance relative to
         // it never falls to zero for a span that has length.
-        const double chord = evalPoint(c, from).distanceTo(evalPoint(c, to));
+        const double chord = evalPoint(c, from, span).distanceTo(evalPoint(c, to, span));
         const double absTol = HostTol::kArcLengthRelative * std::max(rough, chord);
-        total += adaptive(c, from, to, rough, absTol, 0);
+        total += adaptive(c, from, to, rough, absTol, 0, span);
         from = to;
     }
     return total;

@@ -60,6 +60,9 @@ Element makeBezier(std::vector<H3> cp);
 // Evaluation at a local parameter.
 V2 pointAt(const Element& e, double t);
 V2 derivAt(const Element& e, double t);
+// Both at once: what pointAt and derivAt give, to the bit, with one
+// evaluation of a Bezier piece and one angle of an arc.
+void pointAndDerivAt(const Element& e, double t, V2& point, V2& deriv);
 // A conservative box of the element between two local parameters.
 Box2 boxOf(const Element& e, double t0, double t1);
 // Length of a segment or an arc (Bezier pieces are measured by their spline).
