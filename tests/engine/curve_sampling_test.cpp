@@ -41,6 +41,23 @@ protected:
         return records;
     }
 
+    // Samples the group with every box answered OK or, when raises, with the
+    // first box raising (natively the test host's boxes can).
+    SampledCurveList SampleWithBoxes(CDivData& data, const GroupList& group, bool raises)
+    {
+        bool raised = false;
+        TestHost::setMessageBoxHandler([&](const TestHost::MessageBoxRecord&) -> int {
+            if (raises && !raised) {
+                raised = true;
+                throw std::runtime_error("box");
+            }
+            return 1; // OK
+        });
+        SampledCurveList records = Sample(data, group);
+        TestHost::setMessageBoxHandler(nullptr);
+        return records;
+    }
+
     // Copies in no database, taken over and referenced as a group.
     GroupList GroupOf(std::vector<std::unique_ptr<AcDbEntity>> entities)
     {
@@ -226,17 +243,8 @@ TEST_F(SamplingTest, ANoticeThatRaisesWhileSamplingEndsTheLoopWithItsOwn)
     group.push_back({AcDbObjectId(), &probe});
     const GroupList rest = Group({"LINE(0 5, 10 5)"});
     group.insert(group.end(), rest.begin(), rest.end());
-    bool raised = false;
-    TestHost::setMessageBoxHandler([&raised](const TestHost::MessageBoxRecord&) -> int {
-        if (!raised) {
-            raised = true;
-            throw std::runtime_error("box");
-        }
-        return 1; // OK
-    });
     CDivData data;
-    const SampledCurveList records = Sample(data, group);
-    TestHost::setMessageBoxHandler(nullptr);
+    const SampledCurveList records = SampleWithBoxes(data, group, /*raises=*/true);
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].Curve.Copy, group[0].Copy);
     EXPECT_EQ(TestHost::messageBoxTexts(), (std::vector<std::wstring>{L"Error 17.001", L"Error 17.002"}));
@@ -247,12 +255,19 @@ TEST_F(SamplingTest, ANoticeThatRaisesWhileSamplingEndsTheLoopWithItsOwn)
 // its member's place, with the samples that member gets alone, bit for bit;
 // members whose sampling throws (here in the last runs) keep their partial
 // samples and get their notices in group order, and a notice that raises
-// leaves out its member and the rest, as in a group sampled in turn.
+// (natively) leaves out its member and the rest, as in a group sampled in
+// turn.
 TEST_F(SamplingTest, ALargeGroupIsSampledAsIfInTurn)
 {
     constexpr std::size_t kMembers = 6000;
     const std::size_t failing[] = {4500, 5500};
-    for (const bool raises : {false, true}) {
+#ifndef _WIN32
+    const bool raiseCases[] = {false, true};
+#else
+    // A box that raises is a native test host's alone.
+    const bool raiseCases[] = {false};
+#endif
+    for (const bool raises : raiseCases) {
         SCOPED_TRACE(raises ? "the first notice raises" : "notices shown");
         TestHost::clearMessageBoxes();
         std::vector<std::string> logs[2];
@@ -274,17 +289,8 @@ TEST_F(SamplingTest, ALargeGroupIsSampledAsIfInTurn)
             entities.push_back(std::move(probe));
         }
         const GroupList group = GroupOf(std::move(entities));
-        bool raised = false;
-        TestHost::setMessageBoxHandler([&](const TestHost::MessageBoxRecord&) -> int {
-            if (raises && !raised) {
-                raised = true;
-                throw std::runtime_error("box");
-            }
-            return 1; // OK
-        });
         CDivData data;
-        const SampledCurveList records = Sample(data, group);
-        TestHost::setMessageBoxHandler(nullptr);
+        const SampledCurveList records = SampleWithBoxes(data, group, raises);
 
         ASSERT_EQ(records.size(), raises ? failing[0] : kMembers);
         EXPECT_EQ(TestHost::messageBoxTexts(),
