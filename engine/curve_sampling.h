@@ -3,10 +3,10 @@
 // search radius per curve, and the flat 2D point vector that the grid indexes.
 //
 // Engine thread only (BuildSampledCurves samples the members of a large group
-// on a few threads and shows their notices itself, in group order); the
-// copies lie on the world XY plane by then. The
-// driver-side operations CDivData::AverageSegmentLength and
-// CDivData::BuildSampledCurves are declared in div_data.h.
+// on a few threads, and shows their notices itself in group order); the
+// copies lie on the world XY plane by then. The driver-side operations
+// CDivData::AverageSegmentLength and CDivData::BuildSampledCurves are
+// declared in div_data.h.
 #pragma once
 
 #include <vector>
