@@ -1,7 +1,7 @@
-// What polylines and splines keep of their geometry (segments, lengths,
-// Bezier pieces, the path of the last frame) must follow every change: after
-// each change a curve answers, to the bit, as a curve made fresh with its
-// new data. Also: readers on several threads at once, in different frames,
+// What polylines, splines, arcs and circles keep of their geometry
+// (segments, lengths, Bezier pieces, the path of the last frame) must
+// follow every change: after each change a curve answers, to the bit, as a
+// curve made fresh with its new data. Also: readers on several threads at once, in different frames,
 // get what one thread alone gets; and the pairing of long paths finds every
 // meeting point once.
 #include <gtest/gtest.h>
@@ -178,6 +178,61 @@ TEST(KeptGeometry, ASplineAnswersAsAFreshOneAfterATransformation)
             ExpectSameBits(Answers(*s, probes), Answers(*FreshCopy(*s), probes), c.scenario);
         }
     }
+}
+
+std::unique_ptr<AcDbArc> FreshCopy(const AcDbArc& a)
+{
+    return std::make_unique<AcDbArc>(a.center(), a.normal(), a.radius(), a.startAngle(), a.endAngle());
+}
+
+std::unique_ptr<AcDbCircle> FreshCopy(const AcDbCircle& c)
+{
+    return std::make_unique<AcDbCircle>(c.center(), c.normal(), c.radius());
+}
+
+// Each change of an arc or a circle that keeps it in its plane (so that an
+// intersection asks for its path in the same frame as before) must forget
+// the path it kept.
+template <typename Curve>
+void ExpectFreshAfterEachChange(const std::function<std::unique_ptr<Curve>()>& make,
+                                const std::vector<std::pair<const char*, std::function<void(Curve&)>>>& changes)
+{
+    const std::vector<CurvePtr> probes = Probes();
+    for (const auto& [scenario, change] : changes) {
+        auto c = make();
+        const std::vector<double> before = Answers(*c, probes); // its path made
+        change(*c);
+        const std::vector<double> after = Answers(*c, probes);
+        ExpectSameBits(after, Answers(*FreshCopy(*c), probes), scenario);
+        EXPECT_NE(after, before) << scenario << ": the change should move a meeting point";
+    }
+}
+
+TEST(KeptGeometry, AnArcOrACircleAnswersAsAFreshOneAfterEachChange)
+{
+    ExpectFreshAfterEachChange<AcDbArc>(
+        [] { return std::make_unique<AcDbArc>(AcGePoint3d(12, 1, 0), AcGeVector3d::kZAxis, 7.0, -1.0, 2.5); },
+        {
+            {"centre set", [](AcDbArc& a) { a.setCenter(AcGePoint3d(12.5, 0.75, 0)); }},
+            {"radius set", [](AcDbArc& a) { a.setRadius(6.5); }},
+            {"start angle set", [](AcDbArc& a) { a.setStartAngle(-1.4); }},
+            {"end angle set", [](AcDbArc& a) { a.setEndAngle(2.0); }},
+            {"normal set", [](AcDbArc& a) { a.setNormal(AcGeVector3d(0, 0, -1)); }},
+            {"rotated", [](AcDbArc& a) { a.transformBy(Rotation(0.3)); }},
+            {"mirrored", [](AcDbArc& a) { a.transformBy(Mirror()); }},
+            {"moved", [](AcDbArc& a) { a.transformBy(Translation(AcGeVector3d(0.5, -0.25, 0))); }},
+            {"scaled", [](AcDbArc& a) { a.transformBy(Scaling(1.25, AcGePoint3d(2, 2, 0))); }},
+        });
+    ExpectFreshAfterEachChange<AcDbCircle>(
+        [] { return std::make_unique<AcDbCircle>(AcGePoint3d(18, 2, 0), AcGeVector3d::kZAxis, 5.0); },
+        {
+            {"centre set", [](AcDbCircle& c) { c.setCenter(AcGePoint3d(18.5, 1.5, 0)); }},
+            {"radius set", [](AcDbCircle& c) { c.setRadius(4.5); }},
+            {"normal set", [](AcDbCircle& c) { c.setNormal(AcGeVector3d(0, 0, -1)); }},
+            {"rotated", [](AcDbCircle& c) { c.transformBy(Rotation(0.3)); }},
+            {"moved", [](AcDbCircle& c) { c.transformBy(Translation(AcGeVector3d(0.5, -0.25, 0))); }},
+            {"scaled", [](AcDbCircle& c) { c.transformBy(Scaling(1.25, AcGePoint3d(2, 2, 0))); }},
+        });
 }
 
 // Readers of one curve on several threads, half of them intersecting in a
