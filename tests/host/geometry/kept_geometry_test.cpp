@@ -25,7 +25,7 @@ constexpr double kPi = 3.14159265358979323846;
 // a point and a distance inside it, the parameter of that point, and
 // whether a point just off the curve there is taken as on it (which
 // follows the size of the curve's coordinates).
-std::vector<double> Answers(const AcDbCurve& c, const std::vector<CurvePtr>& probes)
+std::vector<double> MeetingPoints(const AcDbCurve& c, const std::vector<CurvePtr>& probes)
 {
     std::vector<double> out;
     for (const CurvePtr& probe : probes) {
@@ -35,6 +35,12 @@ std::vector<double> Answers(const AcDbCurve& c, const std::vector<CurvePtr>& pro
             out.insert(out.end(), {p.x, p.y, p.z});
         out.push_back(-1.0); // one probe's points end
     }
+    return out;
+}
+
+std::vector<double> Answers(const AcDbCurve& c, const std::vector<CurvePtr>& probes)
+{
+    std::vector<double> out = MeetingPoints(c, probes);
     double s = 0.0, e = 0.0, d = 0.0, t = 0.0;
     c.getStartParam(s);
     c.getEndParam(e);
@@ -192,7 +198,7 @@ std::unique_ptr<AcDbCircle> FreshCopy(const AcDbCircle& c)
 
 // Each change of an arc or a circle that keeps it in its plane (so that an
 // intersection asks for its path in the same frame as before) must forget
-// the path it kept.
+// the path it kept. A new normal is a new frame, so it is left out here.
 template <typename Curve>
 void ExpectFreshAfterEachChange(const std::function<std::unique_ptr<Curve>()>& make,
                                 const std::vector<std::pair<const char*, std::function<void(Curve&)>>>& changes)
@@ -200,11 +206,11 @@ void ExpectFreshAfterEachChange(const std::function<std::unique_ptr<Curve>()>& m
     const std::vector<CurvePtr> probes = Probes();
     for (const auto& [scenario, change] : changes) {
         auto c = make();
-        const std::vector<double> before = Answers(*c, probes); // its path made
+        const std::vector<double> before = MeetingPoints(*c, probes); // its path made
         change(*c);
-        const std::vector<double> after = Answers(*c, probes);
-        ExpectSameBits(after, Answers(*FreshCopy(*c), probes), scenario);
-        EXPECT_NE(after, before) << scenario << ": the change should move a meeting point";
+        ExpectSameBits(Answers(*c, probes), Answers(*FreshCopy(*c), probes), scenario);
+        // Else a kept path that outlived the change would go unseen.
+        EXPECT_NE(MeetingPoints(*c, probes), before) << scenario << ": the change should move a meeting point";
     }
 }
 
@@ -215,9 +221,8 @@ TEST(KeptGeometry, AnArcOrACircleAnswersAsAFreshOneAfterEachChange)
         {
             {"centre set", [](AcDbArc& a) { a.setCenter(AcGePoint3d(12.5, 0.75, 0)); }},
             {"radius set", [](AcDbArc& a) { a.setRadius(6.5); }},
-            {"start angle set", [](AcDbArc& a) { a.setStartAngle(-1.4); }},
-            {"end angle set", [](AcDbArc& a) { a.setEndAngle(2.0); }},
-            {"normal set", [](AcDbArc& a) { a.setNormal(AcGeVector3d(0, 0, -1)); }},
+            {"start angle set", [](AcDbArc& a) { a.setStartAngle(0.5); }},
+            {"end angle set", [](AcDbArc& a) { a.setEndAngle(0.5); }},
             {"rotated", [](AcDbArc& a) { a.transformBy(Rotation(0.3)); }},
             {"mirrored", [](AcDbArc& a) { a.transformBy(Mirror()); }},
             {"moved", [](AcDbArc& a) { a.transformBy(Translation(AcGeVector3d(0.5, -0.25, 0))); }},
@@ -228,7 +233,6 @@ TEST(KeptGeometry, AnArcOrACircleAnswersAsAFreshOneAfterEachChange)
         {
             {"centre set", [](AcDbCircle& c) { c.setCenter(AcGePoint3d(18.5, 1.5, 0)); }},
             {"radius set", [](AcDbCircle& c) { c.setRadius(4.5); }},
-            {"normal set", [](AcDbCircle& c) { c.setNormal(AcGeVector3d(0, 0, -1)); }},
             {"rotated", [](AcDbCircle& c) { c.transformBy(Rotation(0.3)); }},
             {"moved", [](AcDbCircle& c) { c.transformBy(Translation(AcGeVector3d(0.5, -0.25, 0))); }},
             {"scaled", [](AcDbCircle& c) { c.transformBy(Scaling(1.25, AcGePoint3d(2, 2, 0))); }},
