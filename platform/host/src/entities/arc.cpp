@@ -250,8 +250,7 @@ Acad::ErrorStatus AcDbArc::transformBy(const AcGeMatrix3d& xform)
         return Acad::eNotApplicable;
     p0.transformBy(xform);
     p1.transformBy(xform);
-    double off = 0.0;
-    double a0 = g.angleOf(p0, off), a1 = g.angleOf(p1, off);
+    double a0 = g.angleOf(p0), a1 = g.angleOf(p1);
     // A mirror turns the arc's direction about its normal: its ends swap.
     if (mirrored)
         std::swap(a0, a1);
