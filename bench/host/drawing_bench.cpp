@@ -7,6 +7,7 @@
 // measured and intersected once) and one line crossing a long zigzag
 // polyline. Repetitions run interleaved in random order; medians are kept
 // and the ratios printed at the end.
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -215,7 +216,12 @@ void BM_FitSplineLoad(benchmark::State& state)
 }
 
 // A zigzag polyline of n vertices, 10 high, crossed along its middle by one
-// line: n - 1 meeting points.
+// line: n - 1 meeting points. Before it the freed memory of the process is
+// given back to the system, so that every size meets fresh memory, as the
+// first break of a drawing does: otherwise a small size reuses the pages
+// of earlier repetitions while a large one, whose blocks the allocator maps
+// afresh beyond its threshold, never can, and the growth would compare
+// warm memory with cold.
 void BM_ZigzagCrossing(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
@@ -224,6 +230,7 @@ void BM_ZigzagCrossing(benchmark::State& state)
         zigzag.addVertexAt(static_cast<unsigned int>(i), AcGePoint2d(i, (i % 2) * 10.0));
     const AcDbLine across(AcGePoint3d(-1.0, 5.0, 0.0), AcGePoint3d(n, 5.0, 0.0));
     int found = 0;
+    malloc_trim(0);
     const double before = ResetPeak();
     const long faults = PageFaults();
     for (auto _ : state) {
@@ -242,9 +249,12 @@ BENCHMARK(BM_EngineBreak)->DenseRange(0, 3)->UseManualTime()->Iterations(1)->Rep
     ->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenCascade)->DenseRange(0, 3)->Iterations(1)->Repetitions(kRepetitions)
     ->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FitSplineLoad)->Arg(5000)->Arg(20000)->Arg(80000)->Iterations(1)->Repetitions(3)
+// The growth figures are medians of 7: a single call of these swings by a
+// third with the machine's load and with whether its memory is fresh.
+constexpr int kGrowthRepetitions = 7;
+BENCHMARK(BM_FitSplineLoad)->Arg(5000)->Arg(20000)->Arg(80000)->Iterations(1)->Repetitions(kGrowthRepetitions)
     ->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ZigzagCrossing)->Arg(10000)->Arg(100000)->Arg(400000)->Iterations(1)->Repetitions(3)
+BENCHMARK(BM_ZigzagCrossing)->Arg(10000)->Arg(100000)->Arg(400000)->Iterations(1)->Repetitions(kGrowthRepetitions)
     ->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 
 // Prints as usual and keeps each median for the table at the end.

@@ -1,9 +1,10 @@
 // What polylines, splines, arcs and circles keep of their geometry
 // (segments, lengths, Bezier pieces, the path of the last frame) must
 // follow every change: after each change a curve answers, to the bit, as a
-// curve made fresh with its new data. Also: readers on several threads at once, in different frames,
-// get what one thread alone gets; and the pairing of long paths finds every
-// meeting point once.
+// curve made fresh with its new data, and the identity leaves one as the
+// full transformation does. Also: readers on several threads at once, in
+// different frames, get what one thread alone gets; and the pairing of long
+// paths finds every meeting point once.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -153,6 +154,55 @@ TEST(KeptGeometry, APolylineAnswersAsAFreshOneAfterEachChange)
         Answers(*pl, probes); // everything it keeps made
         c.change(*pl);
         ExpectSameBits(Answers(*pl, probes), Answers(*FreshCopy(*pl), probes), c.scenario);
+    }
+}
+
+// The polyline's own data, bit for bit: vertices, bulges, widths, plane.
+std::vector<double> Data(const AcDbPolyline& pl)
+{
+    const AcGeVector3d n = pl.normal();
+    std::vector<double> out{n.x, n.y, n.z, pl.elevation(), pl.thickness()};
+    for (unsigned int i = 0; i < pl.numVerts(); ++i) {
+        AcGePoint2d p;
+        double b = 0.0, w0 = 0.0, w1 = 0.0;
+        pl.getPointAt(i, p);
+        pl.getBulgeAt(i, b);
+        pl.getWidthsAt(i, w0, w1);
+        out.insert(out.end(), {p.x, p.y, b, w0, w1});
+    }
+    return out;
+}
+
+// The identity, which the way back from a group in the world XY plane
+// applies to every piece, is taken without its arithmetic for a polyline in
+// that plane; the result must be what the arithmetic gives, which a matrix
+// with a negative zero off the diagonal still goes through.
+TEST(KeptGeometry, TheIdentityLeavesAPolylineAsTheFullTransformationDoes)
+{
+    const std::vector<CurvePtr> probes = Probes();
+    AcGeMatrix3d throughTheSteps;
+    throughTheSteps.entry[0][1] = -0.0;
+    struct Case {
+        const char* scenario;
+        std::vector<Vtx> vertices;
+        double elevation;
+        AcGeVector3d normal;
+    };
+    const Case cases[] = {
+        {"zeros of both signs", {{-0.0, 0, 0.4}, {8, -0.0, -0.0}, {0.0, 5, -0.6}, {24, 2}}, 0.0, AcGeVector3d::kZAxis},
+        {"a negative zero elevation", {{0, 0, 0.4}, {8, 3}, {16, -1}}, -0.0, AcGeVector3d::kZAxis},
+        {"at a height", {{1, 2, 0.4, 1, 2}, {8, 3}, {16, -1, 1.0}}, 2.5, AcGeVector3d::kZAxis},
+        {"at survey coordinates", {{2.6e6, 1.3e6, 0.2}, {2.6e6 + 7, 1.3e6}, {-0.0, 3}}, -40.0, AcGeVector3d::kZAxis},
+        {"the normal reversed", {{-0.0, 0, 0.4}, {8, 3}, {16, -1}}, -0.0, AcGeVector3d(0, 0, -1)},
+    };
+    for (const Case& c : cases) {
+        auto taken = pline(c.vertices, false, c.elevation, c.normal);
+        auto stepped = pline(c.vertices, false, c.elevation, c.normal);
+        Answers(*taken, probes); // everything it keeps made
+        ASSERT_EQ(taken->transformBy(AcGeMatrix3d::kIdentity), Acad::eOk);
+        ASSERT_EQ(stepped->transformBy(throughTheSteps), Acad::eOk);
+        ExpectSameBits(Data(*taken), Data(*stepped), c.scenario);
+        ExpectSameBits(Answers(*taken, probes), Answers(*FreshCopy(*stepped), probes), c.scenario);
     }
 }
 

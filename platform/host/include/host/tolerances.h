@@ -84,6 +84,12 @@ constexpr double kOverlapRelative = 1e-6;
 // lies within one tolerance of this curve, plus rounding.
 constexpr double kOnCurveSlack = 2.0;
 
+// A point's angle is taken without an arc tangent only where it lies beyond
+// an arc's sweep by more than this (radians) on top of the tolerance and the
+// rounding of the end directions: a margin far above any rounding, so that
+// the cheap test never turns down what the angle itself would accept.
+constexpr double kSweepPrefilterAngle = 1e-6;
+
 // Parameters up to this fraction of the parameter range outside it are
 // taken as the nearer end (rounding in a caller's parameter arithmetic).
 constexpr double kParamRangeRelative = 1e-12;

@@ -119,6 +119,26 @@ void addPolylinePoints(const AcDbPolyline* pl, std::vector<AcGePoint3d>& out)
     }
 }
 
+// The polyline's vertices in space and whether its bulges are finite, kept
+// by the polyline until it changes.
+const AcDbPolyline::Derived& keptShape(const AcDbPolyline* pl)
+{
+    AcDbPolyline::Derived& d = pl->derived();
+    const std::lock_guard<std::mutex> guard(d.mutex);
+    if (!d.shaped) {
+        d.worldVertices.clear();
+        addPolylinePoints(pl, d.worldVertices);
+        d.bulgesFinite = true;
+        for (unsigned int i = 0; i < pl->numVerts() && d.bulgesFinite; ++i) {
+            double b = 0.0;
+            pl->getBulgeAt(i, b);
+            d.bulgesFinite = std::isfinite(b);
+        }
+        d.shaped = true;
+    }
+    return d;
+}
+
 bool finiteAll(const std::vector<AcGePoint3d>& ps)
 {
     for (const AcGePoint3d& p : ps)
@@ -175,13 +195,10 @@ bool shapeOf(const AcDbCurve* curve, CurveShape& s)
             return false;
         s.kind = CurveShape::kPlanar;
         s.pointOnPlane = AcGePoint3d::kOrigin + s.normal * pl->elevation();
-        addPolylinePoints(pl, s.planePoints);
-        for (unsigned int i = 0; i < pl->numVerts(); ++i) {
-            double b = 0.0;
-            pl->getBulgeAt(i, b);
-            if (!std::isfinite(b))
-                return false;
-        }
+        const AcDbPolyline::Derived& kept = keptShape(pl);
+        s.planePoints = kept.worldVertices;
+        if (!kept.bulgesFinite)
+            return false;
     } else if (cls == AcDbSpline::desc()) {
         const auto* sp = static_cast<const AcDbSpline*>(curve);
         const AcDbSpline::Data& d = sp->data();
@@ -215,6 +232,9 @@ bool shapeOf(const AcDbCurve* curve, CurveShape& s)
 namespace {
 
 // The polyline's segments in the frame, its repeated vertices left out.
+// Where the frame gives a segment's ends exactly as the polyline's own
+// coordinates hold them (to the sign of a zero) and the same turning, the
+// segment is the one the polyline keeps, if it keeps its segments.
 void polylinePath(const AcDbPolyline* pl, const Frame& f, Path& path)
 {
     const unsigned int n = pl->numVerts();
@@ -225,15 +245,34 @@ void polylinePath(const AcDbPolyline* pl, const Frame& f, Path& path)
     // At once: a long polyline's elements grown by doubling would be copied
     // again and again, each time into memory never touched before.
     path.elements.reserve(segs);
+    const AcDbPolyline::Derived& kept = keptShape(pl);
+    const std::vector<AcGePoint3d>& world = kept.worldVertices; // as getPointAt gives them
+    const std::vector<hostgeom::Element>* own = nullptr;
+    {
+        AcDbPolyline::Derived& d = pl->derived();
+        const std::lock_guard<std::mutex> guard(d.mutex);
+        if (d.ready && orient == 1.0)
+            own = &d.segments;
+    }
+    auto sameBits = [](V2 p, const AcGePoint2d& q) {
+        const double a[2] = {p.x, p.y}, b[2] = {q.x, q.y};
+        return std::memcmp(a, b, sizeof a) == 0;
+    };
     for (unsigned int i = 0; i < segs; ++i) {
-        AcGePoint3d p0, p1;
-        pl->getPointAt(i, p0);
-        pl->getPointAt((i + 1) % n, p1);
         double bulge = 0.0;
         pl->getBulgeAt(i, bulge);
-        const V2 a = f.to2d(p0), b = f.to2d(p1);
+        const V2 a = f.to2d(world[i]), b = f.to2d(world[(i + 1) % n]);
         if (hostgeom::sameExactly(a, b))
             continue; // a repeated vertex has no length
+        if (own != nullptr) {
+            AcGePoint2d va, vb;
+            pl->getPointAt(i, va);
+            pl->getPointAt((i + 1) % n, vb);
+            if (sameBits(a, va) && sameBits(b, vb)) {
+                path.add((*own)[i]); // the same construction on the same data
+                continue;
+            }
+        }
         path.add(hostgeom::makeBulgeSegment(a, b, orient * bulge));
     }
     path.closed = pl->isClosed();

@@ -2,14 +2,16 @@
 // share: its coordinate system (the arbitrary-axis rule at its elevation),
 // its segments as kernel elements, and what the polyline keeps of them.
 //
-// Kept: the segments in the polyline's own coordinates, the lengths from
-// its start to each vertex and whether its vertices are finite and how far
-// out they lie (made together on first use), a box tree over the segments
-// of a long polyline (made on its first search for a point), and its path
-// in the last frame an intersection asked for. Every change of the vertices,
-// bulges, closed flag, normal or elevation forgets them; a change needs the
-// polyline open for write, so no reader holds them then. Made under a lock,
-// so that readers on several threads may ask at once.
+// Kept: the segments in the polyline's own coordinates, their boxes and the
+// lengths from its start to each vertex (made together on first use);
+// whether its data are finite, its coordinate system and the magnitude of its
+// coordinates; its vertices in space; a box tree over the segments of a long
+// polyline (made on its first search for a point); and its path in the last
+// frame an intersection asked for. Every change of the vertices, bulges, closed flag,
+// normal or elevation forgets them (a change of the plane alone, only what
+// depends on it); a change needs the polyline open for write, so no reader
+// holds them then. Made under a lock, so that readers on several threads may
+// ask at once.
 #pragma once
 
 #include <algorithm>
@@ -50,6 +52,24 @@ inline Ocs ocsOf(const AcGeVector3d& normal, double elevation)
 
 inline V2 v2(const AcGePoint2d& p) { return {p.x, p.y}; }
 
+inline bool finiteData(const std::vector<AcDbPolyline::Vertex>& vs, const AcGeVector3d& n, double elevation)
+{
+    AcGeVector3d unit;
+    if (!hostcurve::unitNormal(n, unit) || !std::isfinite(elevation))
+        return false;
+    for (const AcDbPolyline::Vertex& v : vs)
+        if (!std::isfinite(v.point.x) || !std::isfinite(v.point.y) || !std::isfinite(v.bulge))
+            return false;
+    return true;
+}
+
+inline double magnitudeOf(const std::vector<AcDbPolyline::Vertex>& vs, double elevation)
+{
+    double m = std::fabs(elevation);
+    for (const AcDbPolyline::Vertex& v : vs)
+        m = std::max({m, std::fabs(v.point.x), std::fabs(v.point.y)});
+    return m;
+}
 
 inline unsigned int segmentCount(const std::vector<AcDbPolyline::Vertex>& v, bool closed)
 {
@@ -97,12 +117,18 @@ struct AcDbPolyline::Derived {
     std::mutex mutex;
     bool ready = false; // segments and lengths made
     std::vector<hostgeom::Element> segments;
-    std::vector<double> lengths; // from the start to each vertex
-    // What the vertices give the check of the data and the tolerance (the
-    // normal and the elevation are read at each use, as a transformation
-    // may change them and keep the segments).
-    bool verticesFinite = true;
-    double vertexMagnitude = 0.0; // of the vertices' coordinates
+    std::vector<hostgeom::Box2> boxes; // the segments' boxes, side by side
+    std::vector<double> lengths;       // from the start to each vertex
+    // What also depends on the normal and the elevation.
+    bool placed = false; // finite, ocs and magnitude made
+    bool finite = false; // the vertices, bulges, normal and elevation
+    hostpolyline::Ocs ocs;  // only when finite
+    double magnitude = 0.0; // of the vertices and the elevation
+    // The vertices in space and whether every bulge is finite, as the
+    // kernel's shape of the curve takes them (curve_support.cpp).
+    bool shaped = false;
+    bool bulgesFinite = false;
+    std::vector<AcGePoint3d> worldVertices;
     std::unique_ptr<const hostpolyline::PointSearch> search; // made on a long polyline's first search
     hostcurve::KeptPath path;
 
@@ -112,8 +138,21 @@ struct AcDbPolyline::Derived {
             const std::lock_guard<std::mutex> guard(mutex);
             ready = false;
             segments.clear();
+            boxes.clear();
             lengths.clear();
+            placed = false;
+            shaped = false;
             search.reset();
+        }
+        path.clear();
+    }
+    // The normal or the elevation changed, and nothing else.
+    void planeChanged()
+    {
+        {
+            const std::lock_guard<std::mutex> guard(mutex);
+            placed = false;
+            shaped = false;
         }
         path.clear();
     }
@@ -121,48 +160,52 @@ struct AcDbPolyline::Derived {
 
 namespace hostpolyline {
 
-// The segments (and lengths) of the polyline whose vertices and closed flag
-// are given, made now unless they are kept.
+// The segments and lengths, and whether the data are finite, the
+// coordinate system and the magnitude, of the polyline whose vertices,
+// closed flag, normal and elevation are given, made now unless they are kept.
 inline const AcDbPolyline::Derived& madeSegments(AcDbPolyline::Derived& d,
-                                                 const std::vector<AcDbPolyline::Vertex>& v, bool closed)
+                                                 const std::vector<AcDbPolyline::Vertex>& v, bool closed,
+                                                 const AcGeVector3d& normal, double elevation)
 {
     const std::lock_guard<std::mutex> guard(d.mutex);
+    if (!d.placed) {
+        d.finite = finiteData(v, normal, elevation);
+        if (d.finite)
+            d.ocs = ocsOf(normal, elevation);
+        d.magnitude = magnitudeOf(v, elevation);
+        d.placed = true;
+    }
     if (!d.ready) {
         const unsigned int n = static_cast<unsigned int>(v.size());
         const unsigned int count = segmentCount(v, closed);
         d.segments.clear();
         d.segments.reserve(count);
+        d.boxes.clear();
+        d.boxes.reserve(count);
         d.lengths.assign(1, 0.0);
         for (unsigned int i = 0; i < count; ++i) {
             d.segments.push_back(hostgeom::makeBulgeSegment(v2(v[i].point), v2(v[(i + 1) % n].point), v[i].bulge));
+            d.boxes.push_back(d.segments.back().box);
             d.lengths.push_back(d.lengths.back() + hostgeom::elementLength(d.segments.back()));
-        }
-        d.verticesFinite = true;
-        d.vertexMagnitude = 0.0;
-        for (const AcDbPolyline::Vertex& x : v) {
-            d.verticesFinite = d.verticesFinite && std::isfinite(x.point.x) && std::isfinite(x.point.y) &&
-                               std::isfinite(x.bulge);
-            d.vertexMagnitude = std::max({d.vertexMagnitude, std::fabs(x.point.x), std::fabs(x.point.y)});
         }
         d.ready = true;
     }
     return d;
 }
 
-inline Segments segmentsOf(AcDbPolyline::Derived& d, const std::vector<AcDbPolyline::Vertex>& v, bool closed)
+// The point search over the kept segments, made now unless it is kept.
+inline const PointSearch& pointSearchOf(AcDbPolyline::Derived& d)
 {
-    return Segments{v, closed, madeSegments(d, v, closed).segments};
+    const std::lock_guard<std::mutex> guard(d.mutex);
+    if (!d.search)
+        d.search = std::make_unique<PointSearch>(d.segments);
+    return *d.search;
 }
 
-inline bool finiteData(const std::vector<AcDbPolyline::Vertex>& vs, const AcGeVector3d& n, double elevation)
+// The polyline's segments over the kept ones.
+inline Segments segmentsOf(const AcDbPolyline::Derived& d, const std::vector<AcDbPolyline::Vertex>& v, bool closed)
 {
-    AcGeVector3d unit;
-    if (!hostcurve::unitNormal(n, unit) || !std::isfinite(elevation))
-        return false;
-    for (const AcDbPolyline::Vertex& v : vs)
-        if (!std::isfinite(v.point.x) || !std::isfinite(v.point.y) || !std::isfinite(v.bulge))
-            return false;
-    return true;
+    return Segments{v, closed, d.segments};
 }
 
 inline bool clampParam(double& t, double end)
@@ -173,40 +216,5 @@ inline bool clampParam(double& t, double end)
     t = std::clamp(t, 0.0, end);
     return true;
 }
-
-inline double magnitudeOf(const std::vector<AcDbPolyline::Vertex>& vs, double elevation)
-{
-    double m = std::fabs(elevation);
-    for (const AcDbPolyline::Vertex& v : vs)
-        m = std::max({m, std::fabs(v.point.x), std::fabs(v.point.y)});
-    return m;
-}
-
-// The point search of a polyline, made now unless it is kept.
-inline const PointSearch& pointSearchOf(AcDbPolyline::Derived& d, const std::vector<AcDbPolyline::Vertex>& v,
-                                        bool closed)
-{
-    madeSegments(d, v, closed);
-    const std::lock_guard<std::mutex> guard(d.mutex);
-    if (!d.search)
-        d.search = std::make_unique<PointSearch>(d.segments);
-    return *d.search;
-}
-
-// finiteData and magnitudeOf from what the polyline keeps of its vertices
-// (made now unless kept), without a pass over every vertex: a break asks
-// for a point, a parameter or a distance of every piece's end.
-inline bool finiteKept(AcDbPolyline::Derived& d, const std::vector<AcDbPolyline::Vertex>& v, bool closed,
-                       const AcGeVector3d& n, double elevation)
-{
-    return madeSegments(d, v, closed).verticesFinite && finiteData({}, n, elevation);
-}
-
-inline double magnitudeKept(AcDbPolyline::Derived& d, const std::vector<AcDbPolyline::Vertex>& v, bool closed,
-                            double elevation)
-{
-    return std::max(std::fabs(elevation), madeSegments(d, v, closed).vertexMagnitude);
-}
-
 
 } // namespace hostpolyline

@@ -6,6 +6,7 @@
 // Bezier pieces go to bezier_intersect.cpp.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "geometry/element_collect.h"
 #include "geometry/path.h"
@@ -234,11 +235,42 @@ void arcArc(const Element& a, const Element& b, double tol, HitCollector& col, s
         }
 }
 
+// True when the direction v from an arc's centre lies beyond the sweep by
+// more than the tolerance (as an angle), kSweepPrefilterAngle and the
+// rounding of the end directions against a0 and a0 + sweep: decided by
+// cross products with the ends, without an arc tangent. Only for sweeps up to
+// a half turn, where the half-planes past each end hold none of the sweep:
+// with the sine of the angle past an end above the margin, so is the angle.
+bool clearlyOutsideSweep(const Element& e, V2 v, double tol)
+{
+    const double span = std::fabs(e.sweep);
+    if (e.full || !(span <= kPi))
+        return false;
+    // The end points' rounding (their coordinates and the centre's), a
+    // generous multiple of the unit roundoff, as an angle.
+    constexpr double kEndRounding = 64.0 * std::numeric_limits<double>::epsilon();
+    const double margin =
+        HostTol::kSweepPrefilterAngle + (4.0 * tol + kEndRounding * (magnitude(e.c) + e.r)) / e.r;
+    if (!(margin < 0.5))
+        return false;
+    const double sense = e.sweep >= 0.0 ? 1.0 : -1.0;
+    const double vv = dot(v, v), m2 = margin * margin;
+    const V2 w0 = e.a - e.c, w1 = e.b - e.c;
+    // |w| |v| times the sine of the angle from an end, along the sweep.
+    const double before = sense * cross(w0, v);
+    if (before < 0.0 && before * before > m2 * vv * dot(w0, w0))
+        return true;
+    const double after = sense * cross(w1, v);
+    return after > 0.0 && after * after > m2 * vv * dot(w1, w1);
+}
+
 } // namespace
 
 bool arcParam(const Element& e, V2 p, double tol, double& t)
 {
     const V2 v = p - e.c;
+    if (clearlyOutsideSweep(e, v, tol))
+        return false;
     const double ang = std::atan2(v.y, v.x);
     double off = std::fmod((ang - e.a0) * (e.sweep >= 0.0 ? 1.0 : -1.0), kTwoPi);
     if (off < 0.0)

@@ -146,7 +146,10 @@ Element makeSegment(V2 a, V2 b)
     return e;
 }
 
-Element makeArc(V2 center, double radius, double a0, double sweep, bool full)
+namespace {
+
+// An arc element without its end points, which the callers set.
+Element arcWithoutEnds(V2 center, double radius, double a0, double sweep, bool full)
 {
     Element e;
     e.kind = Element::kArc;
@@ -155,9 +158,17 @@ Element makeArc(V2 center, double radius, double a0, double sweep, bool full)
     e.a0 = a0;
     e.sweep = sweep;
     e.full = full;
+    e.box = arcBox(e, 0.0, 1.0);
+    return e;
+}
+
+} // namespace
+
+Element makeArc(V2 center, double radius, double a0, double sweep, bool full)
+{
+    Element e = arcWithoutEnds(center, radius, a0, sweep, full);
     e.a = center + V2{std::cos(a0), std::sin(a0)} * radius;
     e.b = full ? e.a : center + V2{std::cos(a0 + sweep), std::sin(a0 + sweep)} * radius;
-    e.box = arcBox(e, 0.0, 1.0);
     return e;
 }
 
@@ -176,8 +187,8 @@ Element makeBulgeSegment(V2 a, V2 b, double bulge)
     const V2 center = mid + left * offset;
     const double radius = chord * 0.25 * (1.0 + bulge * bulge) / std::fabs(bulge);
     const double start = std::atan2(a.y - center.y, a.x - center.x);
-    Element e = makeArc(center, radius, start, sweep, false);
     // The ends are the vertices themselves, not their recomputation.
+    Element e = arcWithoutEnds(center, radius, start, sweep, false);
     e.a = a;
     e.b = b;
     e.box.add(a);
@@ -365,10 +376,9 @@ Projection project(const Element& e, V2 p)
         if (e.full && t >= 1.0)
             t = 0.0;
         best.t = t;
-        best.distance = dist(pointAt(e, t), p);
-        // On the circle and inside the sweep the radial distance is exact.
-        if (off <= span)
-            best.distance = std::fabs(norm(v) - e.r);
+        // Inside the sweep the radial distance is exact; beyond it, the
+        // distance from the nearer end.
+        best.distance = off <= span ? std::fabs(norm(v) - e.r) : dist(pointAt(e, t), p);
         return best;
     }
     case Element::kBezier: {
