@@ -7,6 +7,7 @@
 // paths finds every meeting point once.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -287,6 +288,58 @@ TEST(KeptGeometry, AnArcOrACircleAnswersAsAFreshOneAfterEachChange)
             {"moved", [](AcDbCircle& c) { c.transformBy(Translation(AcGeVector3d(0.5, -0.25, 0))); }},
             {"scaled", [](AcDbCircle& c) { c.transformBy(Scaling(1.25, AcGePoint3d(2, 2, 0))); }},
         });
+}
+
+// Data that make no circle are refused on every call, not only on the one
+// that first tries to make the path.
+TEST(KeptGeometry, AnArcOrACircleThatIsNoCircleIsRefusedEachTime)
+{
+    const AcDbLine probe(AcGePoint3d(-20, 0.5, 0), AcGePoint3d(20, 0.5, 0));
+    const AcDbArc a(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, -3.0, 0.0, 3.0);
+    const AcDbCircle c(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, -3.0);
+    const AcDbCurve* curves[2] = {&a, &c};
+    for (const AcDbCurve* curve : curves)
+        for (int call = 0; call < 2; ++call) {
+            AcGePoint3dArray pts;
+            EXPECT_EQ(curve->intersectWith(&probe, AcDb::kOnBothOperands, pts), Acad::eInvalidInput)
+                << (curve == &a ? "arc" : "circle") << ", call " << call;
+            EXPECT_EQ(pts.length(), 0);
+        }
+}
+
+// Threads that ask a fresh arc or circle for its path at the same moment
+// (one of them makes what it keeps) all get what one thread alone gets.
+TEST(KeptGeometry, ThreadsAskingAFreshCurveAtOnceGetOneAnswer)
+{
+    const AcDbLine probe(AcGePoint3d(-20, 0.5, 0), AcGePoint3d(20, 1.5, 0));
+    auto meet = [&](const AcDbCurve& c) {
+        AcGePoint3dArray pts;
+        c.intersectWith(&probe, AcDb::kOnBothOperands, pts);
+        return sorted(pts);
+    };
+    const std::vector<AcGePoint3d> wantArc = meet(AcDbArc(AcGePoint3d(1, 0, 0), AcGeVector3d::kZAxis, 6, -0.5, 3.5));
+    const std::vector<AcGePoint3d> wantCircle = meet(AcDbCircle(AcGePoint3d(1, 0, 0), AcGeVector3d::kZAxis, 6));
+    ASSERT_EQ(wantArc.size(), 2u);
+    ASSERT_EQ(wantCircle.size(), 2u);
+    std::atomic<int> wrong{0};
+    for (int round = 0; round < 50; ++round) {
+        const AcDbArc a(AcGePoint3d(1, 0, 0), AcGeVector3d::kZAxis, 6, -0.5, 3.5);
+        const AcDbCircle c(AcGePoint3d(1, 0, 0), AcGeVector3d::kZAxis, 6);
+        std::atomic<int> waiting{8};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 8; ++t)
+            threads.emplace_back([&, t] {
+                --waiting;
+                while (waiting.load() > 0) {
+                }
+                const bool onArc = t % 2 == 0;
+                if (meet(onArc ? static_cast<const AcDbCurve&>(a) : c) != (onArc ? wantArc : wantCircle))
+                    ++wrong;
+            });
+        for (std::thread& th : threads)
+            th.join();
+    }
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 // Readers of one curve on several threads, half of them intersecting in a
