@@ -1,12 +1,13 @@
-// What polylines and splines keep of their geometry (segments, lengths,
-// Bezier pieces, the path of the last frame) must follow every change: after
-// each change a curve answers, to the bit, as a curve made fresh with its
-// new data, and the identity leaves one as the full transformation does.
-// Also: readers on several threads at once, in different frames,
-// get what one thread alone gets; and the pairing of long paths finds every
-// meeting point once.
+// What polylines, splines, arcs and circles keep of their geometry
+// (segments, lengths, Bezier pieces, the path of the last frame) must
+// follow every change: after each change a curve answers, to the bit, as a
+// curve made fresh with its new data, and the identity leaves one as the
+// full transformation does. Also: readers on several threads at once, in
+// different frames, get what one thread alone gets; and the pairing of long
+// paths finds every meeting point once.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -26,7 +27,7 @@ constexpr double kPi = 3.14159265358979323846;
 // a point and a distance inside it, the parameter of that point, and
 // whether a point just off the curve there is taken as on it (which
 // follows the size of the curve's coordinates).
-std::vector<double> Answers(const AcDbCurve& c, const std::vector<CurvePtr>& probes)
+std::vector<double> MeetingPoints(const AcDbCurve& c, const std::vector<CurvePtr>& probes)
 {
     std::vector<double> out;
     for (const CurvePtr& probe : probes) {
@@ -36,6 +37,12 @@ std::vector<double> Answers(const AcDbCurve& c, const std::vector<CurvePtr>& pro
             out.insert(out.end(), {p.x, p.y, p.z});
         out.push_back(-1.0); // one probe's points end
     }
+    return out;
+}
+
+std::vector<double> Answers(const AcDbCurve& c, const std::vector<CurvePtr>& probes)
+{
+    std::vector<double> out = MeetingPoints(c, probes);
     double s = 0.0, e = 0.0, d = 0.0, t = 0.0;
     c.getStartParam(s);
     c.getEndParam(e);
@@ -228,6 +235,111 @@ TEST(KeptGeometry, ASplineAnswersAsAFreshOneAfterATransformation)
             ExpectSameBits(Answers(*s, probes), Answers(*FreshCopy(*s), probes), c.scenario);
         }
     }
+}
+
+std::unique_ptr<AcDbArc> FreshCopy(const AcDbArc& a)
+{
+    return std::make_unique<AcDbArc>(a.center(), a.normal(), a.radius(), a.startAngle(), a.endAngle());
+}
+
+std::unique_ptr<AcDbCircle> FreshCopy(const AcDbCircle& c)
+{
+    return std::make_unique<AcDbCircle>(c.center(), c.normal(), c.radius());
+}
+
+// Each change of an arc or a circle that keeps it in its plane (so that an
+// intersection asks for its path in the same frame as before) must forget
+// the path it kept. A new normal is a new frame, so it is left out here.
+template <typename Curve>
+void ExpectFreshAfterEachChange(const std::function<std::unique_ptr<Curve>()>& make,
+                                const std::vector<std::pair<const char*, std::function<void(Curve&)>>>& changes)
+{
+    const std::vector<CurvePtr> probes = Probes();
+    for (const auto& [scenario, change] : changes) {
+        auto c = make();
+        const std::vector<double> before = MeetingPoints(*c, probes); // its path made
+        change(*c);
+        ExpectSameBits(Answers(*c, probes), Answers(*FreshCopy(*c), probes), scenario);
+        // Else a kept path that outlived the change would go unseen.
+        EXPECT_NE(MeetingPoints(*c, probes), before) << scenario << ": the change should move a meeting point";
+    }
+}
+
+TEST(KeptGeometry, AnArcOrACircleAnswersAsAFreshOneAfterEachChange)
+{
+    ExpectFreshAfterEachChange<AcDbArc>(
+        [] { return std::make_unique<AcDbArc>(AcGePoint3d(12, 1, 0), AcGeVector3d::kZAxis, 7.0, -1.0, 2.5); },
+        {
+            {"centre set", [](AcDbArc& a) { a.setCenter(AcGePoint3d(12.5, 0.75, 0)); }},
+            {"radius set", [](AcDbArc& a) { a.setRadius(6.5); }},
+            {"start angle set", [](AcDbArc& a) { a.setStartAngle(0.5); }},
+            {"end angle set", [](AcDbArc& a) { a.setEndAngle(0.5); }},
+            {"rotated", [](AcDbArc& a) { a.transformBy(Rotation(0.3)); }},
+            {"mirrored", [](AcDbArc& a) { a.transformBy(Mirror()); }},
+            {"moved", [](AcDbArc& a) { a.transformBy(Translation(AcGeVector3d(0.5, -0.25, 0))); }},
+            {"scaled", [](AcDbArc& a) { a.transformBy(Scaling(1.25, AcGePoint3d(2, 2, 0))); }},
+        });
+    ExpectFreshAfterEachChange<AcDbCircle>(
+        [] { return std::make_unique<AcDbCircle>(AcGePoint3d(18, 2, 0), AcGeVector3d::kZAxis, 5.0); },
+        {
+            {"centre set", [](AcDbCircle& c) { c.setCenter(AcGePoint3d(18.5, 1.5, 0)); }},
+            {"radius set", [](AcDbCircle& c) { c.setRadius(4.5); }},
+            {"rotated", [](AcDbCircle& c) { c.transformBy(Rotation(0.3)); }},
+            {"moved", [](AcDbCircle& c) { c.transformBy(Translation(AcGeVector3d(0.5, -0.25, 0))); }},
+            {"scaled", [](AcDbCircle& c) { c.transformBy(Scaling(1.25, AcGePoint3d(2, 2, 0))); }},
+        });
+}
+
+// Data that make no circle are refused on every call, not only on the one
+// that first tries to make the path.
+TEST(KeptGeometry, AnArcOrACircleThatIsNoCircleIsRefusedEachTime)
+{
+    const AcDbLine probe(AcGePoint3d(-20, 0.5, 0), AcGePoint3d(20, 0.5, 0));
+    const AcDbArc a(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, -3.0, 0.0, 3.0);
+    const AcDbCircle c(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, -3.0);
+    const AcDbCurve* curves[2] = {&a, &c};
+    for (const AcDbCurve* curve : curves)
+        for (int call = 0; call < 2; ++call) {
+            AcGePoint3dArray pts;
+            EXPECT_EQ(curve->intersectWith(&probe, AcDb::kOnBothOperands, pts), Acad::eInvalidInput)
+                << (curve == &a ? "arc" : "circle") << ", call " << call;
+            EXPECT_EQ(pts.length(), 0);
+        }
+}
+
+// Threads that ask a fresh arc or circle for its path at the same moment
+// (one of them makes what it keeps) all get what one thread alone gets.
+TEST(KeptGeometry, ThreadsAskingAFreshCurveAtOnceGetOneAnswer)
+{
+    const AcDbLine probe(AcGePoint3d(-20, 0.5, 0), AcGePoint3d(20, 1.5, 0));
+    auto meet = [&](const AcDbCurve& c) {
+        AcGePoint3dArray pts;
+        c.intersectWith(&probe, AcDb::kOnBothOperands, pts);
+        return sorted(pts);
+    };
+    const std::vector<AcGePoint3d> wantArc = meet(AcDbArc(AcGePoint3d(1, 0, 0), AcGeVector3d::kZAxis, 6, -0.5, 3.5));
+    const std::vector<AcGePoint3d> wantCircle = meet(AcDbCircle(AcGePoint3d(1, 0, 0), AcGeVector3d::kZAxis, 6));
+    ASSERT_EQ(wantArc.size(), 2u);
+    ASSERT_EQ(wantCircle.size(), 2u);
+    std::atomic<int> wrong{0};
+    for (int round = 0; round < 50; ++round) {
+        const AcDbArc a(AcGePoint3d(1, 0, 0), AcGeVector3d::kZAxis, 6, -0.5, 3.5);
+        const AcDbCircle c(AcGePoint3d(1, 0, 0), AcGeVector3d::kZAxis, 6);
+        std::atomic<int> waiting{8};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 8; ++t)
+            threads.emplace_back([&, t] {
+                --waiting;
+                while (waiting.load() > 0) {
+                }
+                const bool onArc = t % 2 == 0;
+                if (meet(onArc ? static_cast<const AcDbCurve&>(a) : c) != (onArc ? wantArc : wantCircle))
+                    ++wrong;
+            });
+        for (std::thread& th : threads)
+            th.join();
+    }
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 // Readers of one curve on several threads, half of them intersecting in a

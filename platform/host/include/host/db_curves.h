@@ -11,11 +11,16 @@
 // system, whose axes follow from its normal by the arbitrary-axis rule.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <vector>
 
 #include "host/db_entity.h"
+
+namespace hostcurve {
+class KeptPath;
+}
 
 class HOST_API AcDbLine : public AcDbCurve {
     HOST_RX_DECLARE_MEMBERS(AcDbLine);
@@ -90,7 +95,12 @@ public:
                                     Adesk::GsMarker thisGsMarker = 0,
                                     Adesk::GsMarker otherGsMarker = 0) const override;
 
+    // The kernel's path of the circle in the last plane frame an intersection
+    // asked for, made on first use and kept until the circle changes.
+    hostcurve::KeptPath& keptPath() const;
+
 private:
+    mutable std::atomic<hostcurve::KeptPath*> keptPath_{nullptr}; // owned; null until first asked for
     AcGePoint3d center_;
     AcGeVector3d normal_{0.0, 0.0, 1.0};
     double radius_ = 0.0;
@@ -135,7 +145,12 @@ public:
                                     Adesk::GsMarker thisGsMarker = 0,
                                     Adesk::GsMarker otherGsMarker = 0) const override;
 
+    // The kernel's path of the arc in the last plane frame an intersection
+    // asked for, made on first use and kept until the arc changes.
+    hostcurve::KeptPath& keptPath() const;
+
 private:
+    mutable std::atomic<hostcurve::KeptPath*> keptPath_{nullptr}; // owned; null until first asked for
     AcGePoint3d center_;
     AcGeVector3d normal_{0.0, 0.0, 1.0};
     double radius_ = 0.0;

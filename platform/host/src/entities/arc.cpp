@@ -29,7 +29,9 @@ AcDbArc::AcDbArc(const AcGePoint3d& center, const AcGeVector3d& normal, double r
     if (hostcurve::unitNormal(normal, unit))
         normal_ = unit;
 }
-AcDbArc::~AcDbArc() = default;
+AcDbArc::~AcDbArc() { delete keptPath_.load(); }
+
+hostcurve::KeptPath& AcDbArc::keptPath() const { return hostcurve::keptPathOf(keptPath_); }
 
 AcGePoint3d AcDbArc::center() const { assertReadEnabled(); return center_; }
 double AcDbArc::radius() const { assertReadEnabled(); return radius_; }
@@ -40,29 +42,31 @@ double AcDbArc::thickness() const { assertReadEnabled(); return thickness_; }
 
 Acad::ErrorStatus AcDbArc::setCenter(const AcGePoint3d& center)
 {
-    return setChecked(center_, center, hostcurve::finite(center));
+    return hostcurve::forgetOnChange(setChecked(center_, center, hostcurve::finite(center)), keptPath_);
 }
 
 Acad::ErrorStatus AcDbArc::setRadius(double radius)
 {
-    return setChecked(radius_, radius, radius > 0.0 && std::isfinite(radius));
+    return hostcurve::forgetOnChange(setChecked(radius_, radius, radius > 0.0 && std::isfinite(radius)), keptPath_);
 }
 
 Acad::ErrorStatus AcDbArc::setStartAngle(double angle)
 {
-    return setChecked(startAngle_, hostcurve::normalizeAngle(angle), std::isfinite(angle));
+    return hostcurve::forgetOnChange(setChecked(startAngle_, hostcurve::normalizeAngle(angle), std::isfinite(angle)),
+                                     keptPath_);
 }
 
 Acad::ErrorStatus AcDbArc::setEndAngle(double angle)
 {
-    return setChecked(endAngle_, hostcurve::normalizeAngle(angle), std::isfinite(angle));
+    return hostcurve::forgetOnChange(setChecked(endAngle_, hostcurve::normalizeAngle(angle), std::isfinite(angle)),
+                                     keptPath_);
 }
 
 Acad::ErrorStatus AcDbArc::setNormal(const AcGeVector3d& normal)
 {
     AcGeVector3d unit;
     const bool valid = hostcurve::unitNormal(normal, unit);
-    return setChecked(normal_, unit, valid);
+    return hostcurve::forgetOnChange(setChecked(normal_, unit, valid), keptPath_);
 }
 
 Acad::ErrorStatus AcDbArc::setThickness(double thickness)
@@ -246,8 +250,7 @@ Acad::ErrorStatus AcDbArc::transformBy(const AcGeMatrix3d& xform)
         return Acad::eNotApplicable;
     p0.transformBy(xform);
     p1.transformBy(xform);
-    double off = 0.0;
-    double a0 = g.angleOf(p0, off), a1 = g.angleOf(p1, off);
+    double a0 = g.angleOf(p0), a1 = g.angleOf(p1);
     // A mirror turns the arc's direction about its normal: its ends swap.
     if (mirrored)
         std::swap(a0, a1);
@@ -257,6 +260,7 @@ Acad::ErrorStatus AcDbArc::transformBy(const AcGeMatrix3d& xform)
     startAngle_ = a0;
     endAngle_ = a1;
     thickness_ *= xform.scale();
+    hostcurve::forgetPath(keptPath_);
     return Acad::eOk;
 }
 

@@ -19,7 +19,9 @@ AcDbCircle::AcDbCircle(const AcGePoint3d& center, const AcGeVector3d& normal, do
     if (hostcurve::unitNormal(normal, unit))
         normal_ = unit;
 }
-AcDbCircle::~AcDbCircle() = default;
+AcDbCircle::~AcDbCircle() { delete keptPath_.load(); }
+
+hostcurve::KeptPath& AcDbCircle::keptPath() const { return hostcurve::keptPathOf(keptPath_); }
 
 AcGePoint3d AcDbCircle::center() const { assertReadEnabled(); return center_; }
 double AcDbCircle::radius() const { assertReadEnabled(); return radius_; }
@@ -28,19 +30,19 @@ double AcDbCircle::thickness() const { assertReadEnabled(); return thickness_; }
 
 Acad::ErrorStatus AcDbCircle::setCenter(const AcGePoint3d& center)
 {
-    return setChecked(center_, center, hostcurve::finite(center));
+    return hostcurve::forgetOnChange(setChecked(center_, center, hostcurve::finite(center)), keptPath_);
 }
 
 Acad::ErrorStatus AcDbCircle::setRadius(double radius)
 {
-    return setChecked(radius_, radius, radius > 0.0 && std::isfinite(radius));
+    return hostcurve::forgetOnChange(setChecked(radius_, radius, radius > 0.0 && std::isfinite(radius)), keptPath_);
 }
 
 Acad::ErrorStatus AcDbCircle::setNormal(const AcGeVector3d& normal)
 {
     AcGeVector3d unit;
     const bool valid = hostcurve::unitNormal(normal, unit);
-    return setChecked(normal_, unit, valid);
+    return hostcurve::forgetOnChange(setChecked(normal_, unit, valid), keptPath_);
 }
 
 Acad::ErrorStatus AcDbCircle::setThickness(double thickness)
@@ -212,6 +214,7 @@ Acad::ErrorStatus AcDbCircle::transformBy(const AcGeMatrix3d& xform)
     normal_ = g.normal;
     radius_ = g.radius;
     thickness_ *= xform.scale();
+    hostcurve::forgetPath(keptPath_);
     return Acad::eOk;
 }
 

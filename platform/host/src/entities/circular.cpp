@@ -9,7 +9,9 @@ namespace hostcurve {
 
 double normalizeAngle(double a)
 {
-    double r = std::fmod(a, kTwoPi);
+    // fmod returns an angle inside one turn exactly as it is (every angle
+    // atan2 gives): skipped for those.
+    double r = std::fabs(a) < kTwoPi ? a : std::fmod(a, kTwoPi);
     if (r < 0.0)
         r += kTwoPi;
     if (r >= kTwoPi)
@@ -33,6 +35,12 @@ double CircleGeom::angleOf(const AcGePoint3d& p, double& offCircle) const
     const double px = v.dotProduct(x), py = v.dotProduct(y), h = v.dotProduct(normal);
     offCircle = std::hypot(std::hypot(px, py) - radius, h);
     return normalizeAngle(std::atan2(py, px));
+}
+
+double CircleGeom::angleOf(const AcGePoint3d& p) const
+{
+    const AcGeVector3d v = p - center;
+    return normalizeAngle(std::atan2(v.dotProduct(y), v.dotProduct(x)));
 }
 
 bool angleOnArc(const CircleGeom& g, const AcGePoint3d& p, double start, double end, double tol, double& param)

@@ -27,6 +27,8 @@ struct CircleGeom {
     }
     // Angle of p in [0, 2 pi), and its distance from the circle.
     double angleOf(const AcGePoint3d& p, double& offCircle) const;
+    // The same angle, for a point known to lie on the circle.
+    double angleOf(const AcGePoint3d& p) const;
 };
 
 // Parameter of a point on the arc from start to end (end > start, at most

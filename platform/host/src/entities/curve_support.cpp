@@ -382,6 +382,23 @@ bool sameFrame(const Frame& a, const Frame& b)
     return std::memcmp(fa, fb, sizeof fa) == 0;
 }
 
+KeptPath& keptPathOf(std::atomic<KeptPath*>& holder)
+{
+    KeptPath* kept = holder.load(std::memory_order_acquire);
+    if (kept != nullptr)
+        return *kept;
+    auto made = std::make_unique<KeptPath>();
+    if (holder.compare_exchange_strong(kept, made.get(), std::memory_order_acq_rel, std::memory_order_acquire))
+        return *made.release();
+    return *kept; // another thread's, made meanwhile
+}
+
+void forgetPath(std::atomic<KeptPath*>& holder)
+{
+    if (KeptPath* kept = holder.load(std::memory_order_acquire))
+        kept->clear();
+}
+
 bool PathInFrame::set(const AcDbCurve* curve, const Frame& frame)
 {
     kept_.reset();
@@ -395,6 +412,18 @@ bool PathInFrame::set(const AcDbCurve* curve, const Frame& frame)
         if (d.null)
             return false;
         kept_ = d.path.get(frame, [&](Path& p) { splinePath(d, frame, p); });
+        return true;
+    }
+    if (curve->isA() == AcDbArc::desc() || curve->isA() == AcDbCircle::desc()) {
+        KeptPath& kept = curve->isA() == AcDbArc::desc() ? static_cast<const AcDbArc*>(curve)->keptPath()
+                                                          : static_cast<const AcDbCircle*>(curve)->keptPath();
+        kept_ = kept.get(frame, [&](Path& p) { pathOf(curve, frame, p); });
+        // Data that make no circle leave the path empty (for every thread
+        // that asks, not only the one that made it).
+        if (kept_->path.elements.empty()) {
+            kept_.reset();
+            return false;
+        }
         return true;
     }
     return pathOf(curve, frame, own_);

@@ -7,6 +7,7 @@
 // the intersection dispatch (intersect_with.cpp).
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -111,7 +112,7 @@ struct FramedPath {
 bool sameFrame(const Frame& a, const Frame& b);
 
 // The path of the last frame asked for, kept by a curve until it changes
-// (polylines and splines, whose paths are costly to make). Safe to use from
+// (polylines, splines, arcs and circles). Safe to use from
 // several threads at once; a path handed out stays alive while it is held,
 // even when another frame replaces it here.
 class KeptPath {
@@ -140,6 +141,22 @@ private:
     std::mutex mutex_;
     std::shared_ptr<const FramedPath> kept_;
 };
+
+// The kept path of a curve that makes it on first use (arcs and circles,
+// most of whose pieces are never intersected): the curve holds a pointer,
+// null until then, and deletes what it points to. One of several threads
+// asking at once makes it; the others use that one.
+KeptPath& keptPathOf(std::atomic<KeptPath*>& holder);
+// Forgets the path a holder keeps, if any; for a change of the curve, which
+// needs it open for write (no reader holds the path then).
+void forgetPath(std::atomic<KeptPath*>& holder);
+// A setter's status, the kept path forgotten when the change was made.
+inline Acad::ErrorStatus forgetOnChange(Acad::ErrorStatus es, std::atomic<KeptPath*>& holder)
+{
+    if (es == Acad::eOk)
+        forgetPath(holder);
+    return es;
+}
 
 // A curve's path in a frame for one computation: the path the curve keeps,
 // or one made here for the curves that keep none.
