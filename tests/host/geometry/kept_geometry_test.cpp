@@ -247,6 +247,97 @@ std::unique_ptr<AcDbCircle> FreshCopy(const AcDbCircle& c)
     return std::make_unique<AcDbCircle>(c.center(), c.normal(), c.radius());
 }
 
+// The same for lines, arcs and circles, over many random ones: zeros of
+// either sign, survey coordinates, the normal reversed or tilted (which
+// takes the full steps either way), and ends near the angles 0 and 2 pi,
+// whose angles the full steps take again from the end points.
+TEST(KeptGeometry, TheIdentityLeavesLinesArcsAndCirclesAsTheFullTransformationDoes)
+{
+    const std::vector<CurvePtr> probes = Probes();
+    AcGeMatrix3d throughTheSteps;
+    throughTheSteps.entry[0][1] = -0.0;
+    std::mt19937_64 rng(14);
+    auto pick = [&](std::initializer_list<double> values) {
+        return *(values.begin() + std::uniform_int_distribution<size_t>(0, values.size() - 1)(rng));
+    };
+    auto coordinate = [&](double base) {
+        const double u = std::uniform_real_distribution<double>(-30.0, 30.0)(rng);
+        return pick({0.0, -0.0, u, base + u, base - 0.0});
+    };
+    const double near2Pi = std::nextafter(2.0 * kPi, 0.0);
+    auto angle = [&] {
+        const double u = std::uniform_real_distribution<double>(0.0, 2.0 * kPi)(rng);
+        return pick({u, u, u, 0.0, -0.0, 1e-17, 1e-9, near2Pi, 2.0 * kPi - 1e-9, -1e-12});
+    };
+    const AcGeVector3d normals[] = {AcGeVector3d::kZAxis, AcGeVector3d(0, 0, -1), AcGeVector3d(-0.0, 0, 1),
+                                    AcGeVector3d(0, -0.0, -1), AcGeVector3d(0.3, -0.2, 0.9)};
+    auto lineData = [](const AcDbLine& l) {
+        const AcGePoint3d s = l.startPoint(), e = l.endPoint();
+        const AcGeVector3d n = l.normal();
+        return std::vector<double>{s.x, s.y, s.z, e.x, e.y, e.z, n.x, n.y, n.z, l.thickness()};
+    };
+    auto circleData = [](const auto& c) {
+        const AcGePoint3d p = c.center();
+        const AcGeVector3d n = c.normal();
+        return std::vector<double>{p.x, p.y, p.z, n.x, n.y, n.z, c.radius(), c.thickness()};
+    };
+    int arcAnglesMoved = 0; // arcs whose angles the identity changes in the last bit
+    for (int i = 0; i < 3000; ++i) {
+        const double base = pick({0.0, 2.6e6, -1.3e6});
+        const AcGeVector3d n = normals[std::uniform_int_distribution<int>(0, 4)(rng)];
+        const AcGePoint3d p(coordinate(base), coordinate(base), pick({0.0, -0.0, 2.5}));
+        const AcGePoint3d q(coordinate(base), coordinate(base), pick({0.0, -0.0, -1.5}));
+        const double r = pick({0.5, 7.25, 1e3}) * std::uniform_real_distribution<double>(0.5, 2.0)(rng);
+        const double thickness = pick({0.0, -0.0, 1.5});
+        const double a0 = angle(), a1 = angle();
+        // A line, an arc and a circle; made twice, once for each matrix.
+        auto make = [&] {
+            auto l = std::make_unique<AcDbLine>(p, q);
+            auto a = std::make_unique<AcDbArc>(p, n, r, a0, a1);
+            auto c = std::make_unique<AcDbCircle>(p, n, r);
+            l->setNormal(n);
+            l->setThickness(thickness);
+            a->setThickness(thickness);
+            c->setThickness(thickness);
+            std::vector<CurvePtr> curves;
+            curves.push_back(std::move(l));
+            curves.push_back(std::move(a));
+            curves.push_back(std::move(c));
+            return curves;
+        };
+        std::vector<CurvePtr> taken = make(), stepped = make();
+        const bool answer = i % 100 == 0;
+        for (size_t k = 0; k < taken.size(); ++k) {
+            if (answer)
+                Answers(*taken[k], probes); // everything it keeps made
+            ASSERT_EQ(taken[k]->transformBy(AcGeMatrix3d::kIdentity), Acad::eOk);
+            ASSERT_EQ(stepped[k]->transformBy(throughTheSteps), Acad::eOk);
+        }
+        const auto& ta = static_cast<const AcDbArc&>(*taken[1]);
+        const auto& sa = static_cast<const AcDbArc&>(*stepped[1]);
+        const auto& tc = static_cast<const AcDbCircle&>(*taken[2]);
+        const auto& sc = static_cast<const AcDbCircle&>(*stepped[2]);
+        ExpectSameBits(lineData(static_cast<const AcDbLine&>(*taken[0])),
+                       lineData(static_cast<const AcDbLine&>(*stepped[0])), "line");
+        std::vector<double> arcTaken = circleData(ta), arcStepped = circleData(sa);
+        arcTaken.insert(arcTaken.end(), {ta.startAngle(), ta.endAngle()});
+        arcStepped.insert(arcStepped.end(), {sa.startAngle(), sa.endAngle()});
+        ExpectSameBits(arcTaken, arcStepped, "arc");
+        ExpectSameBits(circleData(tc), circleData(sc), "circle");
+        const double made[2] = {AcDbArc(p, n, r, a0, a1).startAngle(), AcDbArc(p, n, r, a0, a1).endAngle()};
+        const double now[2] = {ta.startAngle(), ta.endAngle()};
+        arcAnglesMoved += std::memcmp(made, now, sizeof made) != 0;
+        if (answer) {
+            ExpectSameBits(Answers(ta, probes), Answers(*FreshCopy(sa), probes), "arc answers");
+            ExpectSameBits(Answers(tc, probes), Answers(*FreshCopy(sc), probes), "circle answers");
+        }
+        if (testing::Test::HasFailure())
+            FAIL() << "case " << i;
+    }
+    // Else the set would not show that the angles are taken again.
+    EXPECT_GT(arcAnglesMoved, 0);
+}
+
 // Each change of an arc or a circle that keeps it in its plane (so that an
 // intersection asks for its path in the same frame as before) must forget
 // the path it kept. A new normal is a new frame, so it is left out here.

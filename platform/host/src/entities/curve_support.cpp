@@ -94,6 +94,14 @@ bool transformNormal(const AcGeVector3d& normal, const AcGeMatrix3d& m, AcGeVect
     return true;
 }
 
+bool identityAboutWorldZ(const AcGeMatrix3d& xform, const AcGeVector3d& normal)
+{
+    // Exact comparisons on purpose: only these bits make the steps no-ops.
+    const double n[2] = {normal.x, normal.y}, zeros[2] = {0.0, 0.0};
+    return std::memcmp(xform.entry, AcGeMatrix3d::kIdentity.entry, sizeof xform.entry) == 0 &&
+           std::memcmp(n, zeros, sizeof n) == 0 && (normal.z == 1.0 || normal.z == -1.0);
+}
+
 double pointTolerance(double mag) { return hostgeom::pointTolerance(AcGeContext::gTol.equalPoint(), mag); }
 
 Frame Frame::of(const AcGePoint3d& pointOnPlane, const AcGeVector3d& n)

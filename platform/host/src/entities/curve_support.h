@@ -63,6 +63,17 @@ bool transformNormal(const AcGeVector3d& normal, const AcGeMatrix3d& m, AcGeVect
 // The same rounding removed from a unit vector.
 AcGeVector3d snapToAxis(const AcGeVector3d& unit);
 
+// The identity carried out without its arithmetic, for what lies on the
+// world Z axis either way. True when xform is the identity to the bit and
+// normal is (0, 0, 1) or (0, 0, -1) with zeros of positive sign: then a
+// finite point goes through AcGePoint3d::transformBy as through
+// worldIdentityOf, and the normal through transformNormal unchanged.
+bool identityAboutWorldZ(const AcGeMatrix3d& xform, const AcGeVector3d& normal);
+// What the identity makes of a finite point: each sum of the general steps
+// starts from a product with the origin's +0, so a zero of either sign comes
+// out +0, and adding +0 does the same.
+inline AcGePoint3d worldIdentityOf(const AcGePoint3d& p) { return {p.x + 0.0, p.y + 0.0, p.z + 0.0}; }
+
 // The point tolerance around the given coordinates (absolute gTol, growing
 // with the magnitude where the absolute value drops below double resolution).
 double pointTolerance(double magnitude);

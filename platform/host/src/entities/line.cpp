@@ -243,6 +243,13 @@ Acad::ErrorStatus AcDbLine::transformBy(const AcGeMatrix3d& xform)
         return es;
     if (!finite(xform))
         return Acad::eInvalidInput;
+    // The way back from a group in the world XY plane; the normal and the
+    // thickness (times a scale of exactly 1) stay as they are.
+    if (hostcurve::identityAboutWorldZ(xform, normal_) && finite(start_) && finite(end_)) {
+        start_ = hostcurve::worldIdentityOf(start_);
+        end_ = hostcurve::worldIdentityOf(end_);
+        return Acad::eOk;
+    }
     start_.transformBy(xform);
     end_.transformBy(xform);
     AcGeVector3d unit;
