@@ -247,15 +247,17 @@ std::unique_ptr<AcDbCircle> FreshCopy(const AcDbCircle& c)
     return std::make_unique<AcDbCircle>(c.center(), c.normal(), c.radius());
 }
 
-// The same for lines, arcs and circles, over many random ones: zeros of
-// either sign, survey coordinates, the normal reversed or tilted (which
-// takes the full steps either way), and ends near the angles 0 and 2 pi,
-// whose angles the full steps take again from the end points.
-TEST(KeptGeometry, TheIdentityLeavesLinesArcsAndCirclesAsTheFullTransformationDoes)
+// Moves (and the identity), which take a group in a plane of world Z to the
+// XY plane and back, are taken without the steps that change nothing for a
+// line, an arc or a circle on that axis. The result must be what all the
+// steps give, which a matrix with a negative zero off the diagonal still
+// goes through: over many random curves with zeros of either sign, survey
+// coordinates, the normal reversed or tilted (which takes all the steps
+// either way), and ends near the angles 0 and 2 pi, whose angles are taken
+// again from the moved end points.
+TEST(KeptGeometry, AMoveLeavesLinesArcsAndCirclesAsTheFullTransformationDoes)
 {
     const std::vector<CurvePtr> probes = Probes();
-    AcGeMatrix3d throughTheSteps;
-    throughTheSteps.entry[0][1] = -0.0;
     std::mt19937_64 rng(14);
     auto pick = [&](std::initializer_list<double> values) {
         return *(values.begin() + std::uniform_int_distribution<size_t>(0, values.size() - 1)(rng));
@@ -306,11 +308,18 @@ TEST(KeptGeometry, TheIdentityLeavesLinesArcsAndCirclesAsTheFullTransformationDo
             return curves;
         };
         std::vector<CurvePtr> taken = make(), stepped = make();
+        // The identity, or a move (never by -0, which the negative zero
+        // of the other matrix would meet).
+        AcGeMatrix3d move;
+        if (i % 3 != 0)
+            move = Translation(AcGeVector3d(-p.x + 0.0, pick({0.0, -p.y + 0.0, 12.5}), pick({0.0, -2.5, 1.75})));
+        AcGeMatrix3d throughTheSteps = move;
+        throughTheSteps.entry[0][1] = -0.0;
         const bool answer = i % 100 == 0;
         for (size_t k = 0; k < taken.size(); ++k) {
             if (answer)
                 Answers(*taken[k], probes); // everything it keeps made
-            ASSERT_EQ(taken[k]->transformBy(AcGeMatrix3d::kIdentity), Acad::eOk);
+            ASSERT_EQ(taken[k]->transformBy(move), Acad::eOk);
             ASSERT_EQ(stepped[k]->transformBy(throughTheSteps), Acad::eOk);
         }
         const auto& ta = static_cast<const AcDbArc&>(*taken[1]);
@@ -326,7 +335,8 @@ TEST(KeptGeometry, TheIdentityLeavesLinesArcsAndCirclesAsTheFullTransformationDo
         ExpectSameBits(circleData(tc), circleData(sc), "circle");
         const double made[2] = {AcDbArc(p, n, r, a0, a1).startAngle(), AcDbArc(p, n, r, a0, a1).endAngle()};
         const double now[2] = {ta.startAngle(), ta.endAngle()};
-        arcAnglesMoved += std::memcmp(made, now, sizeof made) != 0;
+        if (i % 3 == 0)
+            arcAnglesMoved += std::memcmp(made, now, sizeof made) != 0;
         if (answer) {
             ExpectSameBits(Answers(ta, probes), Answers(*FreshCopy(sa), probes), "arc answers");
             ExpectSameBits(Answers(tc, probes), Answers(*FreshCopy(sc), probes), "circle answers");
@@ -334,8 +344,38 @@ TEST(KeptGeometry, TheIdentityLeavesLinesArcsAndCirclesAsTheFullTransformationDo
         if (testing::Test::HasFailure())
             FAIL() << "case " << i;
     }
-    // Else the set would not show that the angles are taken again.
+    // Else the set would not show that the identity takes the angles again.
     EXPECT_GT(arcAnglesMoved, 0);
+    // Any other matrix takes all the steps: here against a normal whose
+    // negative zero sends it through them too.
+    const AcGeMatrix3d others[] = {Rotation(0.3), Mirror(), Scaling(1.25, AcGePoint3d(2, 2, 0))};
+    for (const AcGeMatrix3d& m : others) {
+        for (const double z : {1.0, -1.0}) {
+            const AcGePoint3d p(3.5, -0.0, 0), q(-0.0, 7.25, 0);
+            AcDbLine lt(p, q), ls(p, q);
+            AcDbArc at(p, AcGeVector3d(0, 0, z), 4.0, 0.25, 5.5), as(p, AcGeVector3d(-0.0, 0, z), 4.0, 0.25, 5.5);
+            AcDbCircle ct(p, AcGeVector3d(0, 0, z), 4.0), cs(p, AcGeVector3d(-0.0, 0, z), 4.0);
+            lt.setNormal(AcGeVector3d(0, 0, z));
+            ls.setNormal(AcGeVector3d(-0.0, 0, z));
+            for (AcDbCurve* c : std::initializer_list<AcDbCurve*>{&lt, &ls, &at, &as, &ct, &cs})
+                ASSERT_EQ(c->transformBy(m), Acad::eOk);
+            ExpectSameBits(lineData(lt), lineData(ls), "line, another matrix");
+            std::vector<double> arcTaken = circleData(at), arcStepped = circleData(as);
+            arcTaken.insert(arcTaken.end(), {at.startAngle(), at.endAngle()});
+            arcStepped.insert(arcStepped.end(), {as.startAngle(), as.endAngle()});
+            ExpectSameBits(arcTaken, arcStepped, "arc, another matrix");
+            ExpectSameBits(circleData(ct), circleData(cs), "circle, another matrix");
+        }
+    }
+    // A move that takes the centre past the largest double is refused, as
+    // all the steps refuse it.
+    const AcGePoint3d far(1.5e308, 0, 0);
+    AcDbArc a(far, AcGeVector3d::kZAxis, 1.0, 0.5, 2.0);
+    AcDbCircle c(far, AcGeVector3d::kZAxis, 1.0);
+    EXPECT_EQ(a.transformBy(Translation(far.asVector())), Acad::eNotApplicable);
+    EXPECT_EQ(c.transformBy(Translation(far.asVector())), Acad::eNotApplicable);
+    EXPECT_EQ(a.center().x, far.x);
+    EXPECT_EQ(c.center().x, far.x);
 }
 
 // Each change of an arc or a circle that keeps it in its plane (so that an

@@ -246,18 +246,10 @@ Acad::ErrorStatus AcDbArc::transformBy(const AcGeMatrix3d& xform)
         return Acad::eInvalidInput;
     AcGePoint3d p0 = g.pointAt(t0), p1 = g.pointAt(t1);
     bool mirrored = false;
-    if (hostcurve::identityAboutWorldZ(xform, normal_) && hostcurve::finite(p0) && hostcurve::finite(p1)) {
-        // The ends' angles are still taken again from the ends, as below:
-        // the way from an angle to a point and back may change its last bit.
-        g.center = hostcurve::worldIdentityOf(g.center);
-        p0 = hostcurve::worldIdentityOf(p0);
-        p1 = hostcurve::worldIdentityOf(p1);
-    } else {
-        if (!hostcurve::transformCircle(g, xform, mirrored))
-            return Acad::eNotApplicable;
-        p0.transformBy(xform);
-        p1.transformBy(xform);
-    }
+    if (!hostcurve::transformCircle(g, xform, mirrored))
+        return Acad::eNotApplicable;
+    p0.transformBy(xform);
+    p1.transformBy(xform);
     double a0 = g.angleOf(p0), a1 = g.angleOf(p1);
     // A mirror turns the arc's direction about its normal: its ends swap.
     if (mirrored)

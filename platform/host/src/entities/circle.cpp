@@ -208,9 +208,7 @@ Acad::ErrorStatus AcDbCircle::transformBy(const AcGeMatrix3d& xform)
     if (!g.set(center_, normal_, radius_))
         return Acad::eInvalidInput;
     bool mirrored = false;
-    if (hostcurve::identityAboutWorldZ(xform, normal_))
-        g.center = hostcurve::worldIdentityOf(g.center);
-    else if (!hostcurve::transformCircle(g, xform, mirrored))
+    if (!hostcurve::transformCircle(g, xform, mirrored))
         return Acad::eNotApplicable;
     center_ = g.center;
     normal_ = g.normal;

@@ -71,6 +71,16 @@ bool angleOnArc(const CircleGeom& g, const AcGePoint3d& p, double start, double 
 
 bool transformCircle(CircleGeom& g, const AcGeMatrix3d& m, bool& mirrored)
 {
+    if (movesAlongWorldZ(m, g.normal)) {
+        // Only the centre moves; the normal, its axes and the radius stay.
+        AcGePoint3d c = g.center;
+        c.transformBy(m);
+        if (!finite(c))
+            return false;
+        g.center = c;
+        mirrored = false;
+        return true;
+    }
     if (!m.isUniScaledOrtho())
         return false;
     AcGePoint3d c = g.center;

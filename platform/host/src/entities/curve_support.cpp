@@ -94,12 +94,17 @@ bool transformNormal(const AcGeVector3d& normal, const AcGeMatrix3d& m, AcGeVect
     return true;
 }
 
-bool identityAboutWorldZ(const AcGeMatrix3d& xform, const AcGeVector3d& normal)
+bool movesAlongWorldZ(const AcGeMatrix3d& xform, const AcGeVector3d& normal)
 {
     // Exact comparisons on purpose: only these bits make the steps no-ops.
+    for (int r = 0; r < 3; ++r) {
+        const double* row = xform.entry[r];
+        const double* unit = AcGeMatrix3d::kIdentity.entry[r];
+        if (std::memcmp(row, unit, 3 * sizeof(double)) != 0)
+            return false;
+    }
     const double n[2] = {normal.x, normal.y}, zeros[2] = {0.0, 0.0};
-    return std::memcmp(xform.entry, AcGeMatrix3d::kIdentity.entry, sizeof xform.entry) == 0 &&
-           std::memcmp(n, zeros, sizeof n) == 0 && (normal.z == 1.0 || normal.z == -1.0);
+    return std::memcmp(n, zeros, sizeof n) == 0 && (normal.z == 1.0 || normal.z == -1.0);
 }
 
 double pointTolerance(double mag) { return hostgeom::pointTolerance(AcGeContext::gTol.equalPoint(), mag); }

@@ -63,16 +63,12 @@ bool transformNormal(const AcGeVector3d& normal, const AcGeMatrix3d& m, AcGeVect
 // The same rounding removed from a unit vector.
 AcGeVector3d snapToAxis(const AcGeVector3d& unit);
 
-// The identity carried out without its arithmetic, for what lies on the
-// world Z axis either way. True when xform is the identity to the bit and
-// normal is (0, 0, 1) or (0, 0, -1) with zeros of positive sign: then a
-// finite point goes through AcGePoint3d::transformBy as through
-// worldIdentityOf, and the normal through transformNormal unchanged.
-bool identityAboutWorldZ(const AcGeMatrix3d& xform, const AcGeVector3d& normal);
-// What the identity makes of a finite point: each sum of the general steps
-// starts from a product with the origin's +0, so a zero of either sign comes
-// out +0, and adding +0 does the same.
-inline AcGePoint3d worldIdentityOf(const AcGePoint3d& p) { return {p.x + 0.0, p.y + 0.0, p.z + 0.0}; }
+// True when the matrix leaves directions exactly as they are (its 3 x 3
+// part is the identity to the bit: the identity or a move) and the normal is
+// (0, 0, 1) or (0, 0, -1) with zeros of positive sign. transformNormal then
+// gives back that normal, the scale is exactly 1 and there is no mirror, so
+// a curve on the world Z axis need only carry its points through the matrix.
+bool movesAlongWorldZ(const AcGeMatrix3d& xform, const AcGeVector3d& normal);
 
 // The point tolerance around the given coordinates (absolute gTol, growing
 // with the magnitude where the absolute value drops below double resolution).

@@ -243,17 +243,11 @@ Acad::ErrorStatus AcDbLine::transformBy(const AcGeMatrix3d& xform)
         return es;
     if (!finite(xform))
         return Acad::eInvalidInput;
-    // The way back from a group in the world XY plane; the normal and the
-    // thickness (times a scale of exactly 1) stay as they are.
-    if (hostcurve::identityAboutWorldZ(xform, normal_) && finite(start_) && finite(end_)) {
-        start_ = hostcurve::worldIdentityOf(start_);
-        end_ = hostcurve::worldIdentityOf(end_);
-        return Acad::eOk;
-    }
     start_.transformBy(xform);
     end_.transformBy(xform);
     AcGeVector3d unit;
-    if (hostcurve::transformNormal(normal_, xform, unit))
+    // A move of a line on the world Z axis keeps its normal as it is.
+    if (!hostcurve::movesAlongWorldZ(xform, normal_) && hostcurve::transformNormal(normal_, xform, unit))
         normal_ = unit;
     thickness_ *= xform.scale();
     return Acad::eOk;
