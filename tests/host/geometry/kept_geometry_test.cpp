@@ -1,10 +1,11 @@
 // What polylines, splines, arcs and circles keep of their geometry
 // (segments, lengths, Bezier pieces, the path of the last frame) must
 // follow every change: after each change a curve answers, to the bit, as a
-// curve made fresh with its new data, and the identity leaves one as the
-// full transformation does. Also: readers on several threads at once, in
-// different frames, get what one thread alone gets; and the pairing of long
-// paths finds every meeting point once.
+// curve made fresh with its new data, and the identity (for lines, arcs and
+// circles also a move) leaves one as the full transformation does. Also:
+// readers on several threads at once, in different frames, get what one
+// thread alone gets; and the pairing of long paths finds every meeting point
+// once.
 #include <gtest/gtest.h>
 
 #include <atomic>
